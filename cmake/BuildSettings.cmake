@@ -1,0 +1,11 @@
+# Build settings: one place, each overridable with -D when configuring.
+set(OBELIN_APP_ID "app.obelin.desktop" CACHE STRING "Application identifier")
+set(OBELIN_VERSION "1.0.6" CACHE STRING "Version reported to peers")
+set(OBELIN_WEBSITE_ORIGIN "https://obelin.app" CACHE STRING "Product web-site origin")
+set(OBELIN_SERVER_ORIGIN "http://127.0.0.1:8787" CACHE STRING "Sync-server origin pre-filled in the server fields")
+set(OBELIN_EXTENSION_ID "hkcdjgdfbhmfnibkejbaaomegbnnmnnm" CACHE STRING "The Obelin browser extension's id")
+set(OBELIN_EXTRA_EXTENSION_ID "" CACHE STRING "One more allowed browser-extension id (development builds)")
+set(OBELIN_BREACH_RANGE_ORIGIN "https://api.pwnedpasswords.com" CACHE STRING "Breached-password range service")
+set(OBELIN_BREACH_CATALOGUE_ORIGIN "https://haveibeenpwned.com" CACHE STRING "Breach catalogue service")
+
+configure_file(${CMAKE_CURRENT_LIST_DIR}/build_config.h.in ${CMAKE_BINARY_DIR}/generated/build_config.h @ONLY)
