@@ -1,0 +1,112 @@
+import type { Bytes } from "./bytes";
+
+const utf8Encoder = new TextEncoder();
+const utf8Decoder = new TextDecoder("utf-8", { fatal: true });
+
+export function utf8(text: string): Bytes {
+  return utf8Encoder.encode(text);
+}
+
+export function fromUtf8(bytes: Uint8Array): string {
+  return utf8Decoder.decode(bytes);
+}
+
+const BASE64_ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+const BASE64URL_ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+
+function encode64(bytes: Uint8Array, alphabet: string, pad: boolean): string {
+  let out = "";
+  let i = 0;
+  for (; i + 2 < bytes.length; i += 3) {
+    const n = ((bytes[i] ?? 0) << 16) | ((bytes[i + 1] ?? 0) << 8) | (bytes[i + 2] ?? 0);
+    out += (alphabet[n >>> 18] ?? "") + (alphabet[(n >>> 12) & 63] ?? "") + (alphabet[(n >>> 6) & 63] ?? "") + (alphabet[n & 63] ?? "");
+  }
+  const rest = bytes.length - i;
+  if (rest > 0) {
+    const n = ((bytes[i] ?? 0) << 16) | (rest === 2 ? (bytes[i + 1] ?? 0) << 8 : 0);
+    out += (alphabet[n >>> 18] ?? "") + (alphabet[(n >>> 12) & 63] ?? "");
+    out += rest === 2 ? (alphabet[(n >>> 6) & 63] ?? "") : "";
+    if (pad) out += rest === 2 ? "=" : "==";
+  }
+  return out;
+}
+
+/** Big-endian digits of `bitsPerDigit` bits; trailing bits that do not fill a byte are dropped. */
+function decodeDigits(text: string, alphabet: string, bitsPerDigit: number): Bytes | null {
+  const out = new Uint8Array(Math.floor((text.length * bitsPerDigit) / 8));
+  let bits = 0;
+  let value = 0;
+  let index = 0;
+  for (const char of text) {
+    const digit = alphabet.indexOf(char);
+    if (digit < 0) return null;
+    value = ((value << bitsPerDigit) | digit) & 0xffff;
+    bits += bitsPerDigit;
+    if (bits >= 8) {
+      bits -= 8;
+      out[index++] = (value >>> bits) & 0xff;
+    }
+  }
+  return out;
+}
+
+function decode64(text: string, alphabet: string): Bytes {
+  const body = text.replace(/={0,2}$/, "");
+  const bytes = body.length % 4 === 1 ? null : decodeDigits(body, alphabet, 6);
+  if (bytes === null) throw new Error("bad base64 text");
+  return bytes;
+}
+
+/** base64url without padding; the form of every binary value in JSON and storage. */
+export function toBase64Url(bytes: Uint8Array): string {
+  return encode64(bytes, BASE64URL_ALPHABET, false);
+}
+
+/** Accepts input with or without padding. */
+export function fromBase64Url(text: string): Bytes {
+  return decode64(text, BASE64URL_ALPHABET);
+}
+
+/** Standard base64 with padding (SSH formats). */
+export function toBase64(bytes: Uint8Array): string {
+  return encode64(bytes, BASE64_ALPHABET, true);
+}
+
+export function fromBase64(text: string): Bytes {
+  return decode64(text, BASE64_ALPHABET);
+}
+
+export function toHex(bytes: Uint8Array): string {
+  return Array.from(bytes, (b) => b.toString(16).padStart(2, "0")).join("");
+}
+
+export function fromHex(hex: string): Bytes {
+  if (hex.length % 2 !== 0 || !/^[0-9a-fA-F]*$/.test(hex)) throw new Error("bad hexadecimal text");
+  const out = new Uint8Array(hex.length / 2);
+  for (let i = 0; i < out.length; i++) out[i] = parseInt(hex.slice(i * 2, i * 2 + 2), 16);
+  return out;
+}
+
+/** Big-endian base32 over any 32-letter alphabet; null on a character outside it. */
+export function decodeBase32With(alphabet: string, text: string): Bytes | null {
+  return decodeDigits(text, alphabet, 5);
+}
+
+/** Big-endian base32 without padding; the last character carries the leftover bits, zero-filled. */
+export function encodeBase32With(alphabet: string, bytes: Uint8Array): string {
+  let out = "";
+  let bits = 0;
+  let value = 0;
+  for (const byte of bytes) {
+    value = ((value << 8) | byte) & 0xffff;
+    bits += 8;
+    while (bits >= 5) {
+      bits -= 5;
+      out += alphabet[(value >>> bits) & 31] ?? "";
+    }
+  }
+  if (bits > 0) out += alphabet[(value << (5 - bits)) & 31] ?? "";
+  return out;
+}
+
+export const RFC4648_BASE32 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
