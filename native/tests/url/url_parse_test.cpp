@@ -1,0 +1,72 @@
+// Cases the shared URL test data leaves out.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "url/url.h"
+
+namespace obelin::url {
+namespace {
+
+struct HrefCase {
+  std::string_view input;
+  std::string_view href;  // empty: the parse must fail
+};
+
+class ParseHref : public testing::TestWithParam<HrefCase> {};
+
+TEST_P(ParseHref, GivesHrefOrFails) {
+  const auto& c = GetParam();
+  auto result = parse(c.input);
+  if (c.href.empty()) {
+    EXPECT_FALSE(result) << result->href();
+  } else {
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ(result->href(), c.href);
+  }
+}
+
+using namespace std::string_view_literals;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseHref,
+    testing::Values(
+        // Of two equally long runs of zero pieces, the first is compressed.
+        HrefCase{"http://[1:0:0:2:0:0:3:4]/", "http://[1::2:0:0:3:4]/"},
+        HrefCase{"http://[::ffff:192.168.0.1]/", "http://[::ffff:c0a8:1]/"},
+        // Bytes that are not UTF-8 read as U+FFFD, never as themselves.
+        HrefCase{"https://example.com/a\xFFz?\xC3#\xED\xA0\x80",
+                 "https://example.com/a%EF%BF%BDz?%EF%BF%BD#%EF%BF%BD%EF%BF%BD%EF%BF%BD"},
+        // A NUL inside the text, in the host, whether raw or encoded.
+        HrefCase{"https://exa\0mple.com/"sv, ""}, HrefCase{"https://ex%00ample.com/", ""},
+        HrefCase{"https://b\xC3\xBC"
+                 "cher.example\0/"sv,
+                 ""},
+        // International names go through UTS #46 mapping, then Punycode.
+        HrefCase{"https://B\xC3\x9C"
+                 "CHER.example/",
+                 "https://xn--bcher-kva.example/"},
+        HrefCase{"https://\xEF\xBD\x85xample\xE3\x80\x82"
+                 "com/",
+                 "https://example.com/"},
+        HrefCase{"https://fa\xC3\x9F.de/", "https://xn--fa-hia.de/"}));
+
+TEST(Url, PortNumberIsAbsentForTheDefaultPort) {
+  auto explicitPort = parse("https://example.com:8443/");
+  auto defaultPort = parse("https://example.com:443/");
+  ASSERT_TRUE(explicitPort && defaultPort);
+  EXPECT_EQ(explicitPort->portNumber(), 8443);
+  EXPECT_EQ(defaultPort->portNumber(), std::nullopt);
+  EXPECT_EQ(defaultPort->origin(), "https://example.com");
+}
+
+TEST(Url, ErrorIsAShortText) {
+  auto result = parse("https://exa mple.com/");
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "invalid URL");
+}
+
+}  // namespace
+}  // namespace obelin::url
