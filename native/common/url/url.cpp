@@ -1,79 +1,11 @@
 #include "url/url.h"
 
-#include <array>
 #include <utility>
 
 #include "url/url_parser.h"
 #include "utf8.h"
 
 namespace obelin::url {
-namespace detail {
-namespace {
-
-struct SpecialScheme {
-  std::string_view name;
-  std::optional<std::uint16_t> port;
-};
-
-constexpr std::array<SpecialScheme, 6> kSpecialSchemes{{
-    {"ftp", 21},
-    {"file", std::nullopt},
-    {"http", 80},
-    {"https", 443},
-    {"ws", 80},
-    {"wss", 443},
-}};
-
-const SpecialScheme* findSpecial(std::string_view scheme) {
-  for (const auto& s : kSpecialSchemes) {
-    if (s.name == scheme) return &s;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
-bool isSpecialScheme(std::string_view scheme) {
-  return findSpecial(scheme) != nullptr;
-}
-
-std::optional<std::uint16_t> defaultPort(std::string_view scheme) {
-  const auto* s = findSpecial(scheme);
-  return s ? s->port : std::nullopt;
-}
-
-std::string serializePath(const UrlRecord& r) {
-  if (r.opaquePath) return r.opaque;
-  std::string out;
-  for (const auto& segment : r.path) {
-    out += '/';
-    out += segment;
-  }
-  return out;
-}
-
-std::string serialize(const UrlRecord& r) {
-  std::string out = r.scheme + ":";
-  if (r.host) {
-    out += "//";
-    if (!r.username.empty() || !r.password.empty()) {
-      out += r.username;
-      if (!r.password.empty()) out += ":" + r.password;
-      out += '@';
-    }
-    out += *r.host;
-    if (r.port) out += ":" + std::to_string(*r.port);
-  } else if (!r.opaquePath && r.path.size() > 1 && r.path.front().empty()) {
-    // Keeps "//" at the start of the path from reading as an authority.
-    out += "/.";
-  }
-  out += serializePath(r);
-  if (r.query) out += "?" + *r.query;
-  if (r.fragment) out += "#" + *r.fragment;
-  return out;
-}
-
-}  // namespace detail
 
 namespace {
 
