@@ -60,20 +60,21 @@ bool startsWithWindowsDriveLetter(std::string_view s) {
   return third == '/' || third == '\\' || third == '?' || third == '#';
 }
 
-std::string lowered(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = asciiLower(c);
-  return out;
+bool equalsLowered(std::string_view s, std::string_view lower) {
+  if (s.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (asciiLower(s[i]) != lower[i]) return false;
+  }
+  return true;
 }
 
 bool isSingleDot(std::string_view s) {
-  auto l = lowered(s);
-  return l == "." || l == "%2e";
+  return s == "." || equalsLowered(s, "%2e");
 }
 
 bool isDoubleDot(std::string_view s) {
-  auto l = lowered(s);
-  return l == ".." || l == ".%2e" || l == "%2e." || l == "%2e%2e";
+  return s == ".." || equalsLowered(s, ".%2e") || equalsLowered(s, "%2e.") ||
+         equalsLowered(s, "%2e%2e");
 }
 
 bool isC0OrSpace(char c) {
@@ -121,7 +122,11 @@ class Parser {
   std::string_view rest() const {
     return p_ < size() ? std::string_view(input_).substr(static_cast<std::size_t>(p_)) : "";
   }
-  bool special() const { return isSpecialScheme(url_.scheme); }
+  bool special() const { return special_; }
+  void setScheme(std::string scheme) {
+    url_.scheme = std::move(scheme);
+    special_ = isSpecialScheme(url_.scheme);
+  }
   bool isSlash(int ch) const { return ch == '/' || (special() && ch == '\\'); }
   bool endsAuthority(int ch) const { return ch == kEof || ch == '?' || ch == '#' || isSlash(ch); }
 
@@ -253,7 +258,7 @@ class Parser {
       p_ = -1;
       return true;
     }
-    url_.scheme = std::move(buffer_);
+    setScheme(std::move(buffer_));
     buffer_.clear();
     if (url_.scheme == "file") {
       state_ = State::File;
@@ -274,7 +279,7 @@ class Parser {
   bool noScheme() {
     if (!base_ || (base_->opaquePath && c() != '#')) return false;
     if (base_->opaquePath) {
-      url_.scheme = base_->scheme;
+      setScheme(base_->scheme);
       url_.opaquePath = true;
       url_.opaque = base_->opaque;
       url_.query = base_->query;
@@ -287,7 +292,7 @@ class Parser {
   }
 
   void relative() {
-    url_.scheme = base_->scheme;
+    setScheme(base_->scheme);
     if (isSlash(c())) {
       state_ = State::RelativeSlash;
       return;
@@ -396,7 +401,7 @@ class Parser {
   }
 
   void file() {
-    url_.scheme = "file";
+    setScheme("file");
     url_.host = "";
     if (c() == '/' || c() == '\\') {
       state_ = State::FileSlash;
@@ -541,6 +546,7 @@ class Parser {
   bool atSignSeen_ = false;
   bool insideBrackets_ = false;
   bool passwordTokenSeen_ = false;
+  bool special_ = false;
 };
 
 }  // namespace
