@@ -2,6 +2,7 @@
 
 #include <idn2.h>
 
+#include <array>
 #include <memory>
 
 namespace obelin::url::detail {
@@ -14,8 +15,39 @@ bool isAscii(std::string_view text) {
   return true;
 }
 
-char asciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+std::string asciiLowered(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+// "." and the three full stops UTS #46 maps to it.
+constexpr std::array<std::string_view, 4> kLabelSeparators{".", "\xE3\x80\x82", "\xEF\xBC\x8E",
+                                                           "\xEF\xBD\xA1"};
+
+// The next separator at or after `from`: its position and length.
+std::pair<std::size_t, std::size_t> findSeparator(std::string_view domain, std::size_t from) {
+  std::pair<std::size_t, std::size_t> best{std::string_view::npos, 0};
+  for (auto separator : kLabelSeparators) {
+    auto at = domain.find(separator, from);
+    if (at < best.first) best = {at, separator.size()};
+  }
+  return best;
+}
+
+std::optional<std::string> labelToAscii(std::string_view label) {
+  // libidn2 would hold plain ASCII labels to the hyphen rules, which URLs
+  // don't apply; "xn--" labels still go to it to have their Punycode checked.
+  if (isAscii(label) && !asciiLowered(label.substr(0, 4)).starts_with("xn--")) {
+    return asciiLowered(label);
+  }
+  std::string input(label);
+  char* raw = nullptr;
+  if (idn2_to_ascii_8z(input.c_str(), &raw, IDN2_NONTRANSITIONAL) != IDN2_OK) return std::nullopt;
+  std::unique_ptr<char, decltype(&idn2_free)> result(raw, &idn2_free);
+  return std::string(result.get());
 }
 
 }  // namespace
@@ -23,19 +55,24 @@ char asciiLower(char c) {
 std::optional<std::string> domainToAscii(std::string_view domain) {
   // ASCII domains only get lower-cased, "xn--" labels included: browsers
   // don't check those, and the URL test cases expect the same.
-  if (isAscii(domain)) {
-    std::string out(domain);
-    for (char& c : out) c = asciiLower(c);
-    return out;
-  }
-  // libidn2 reads a C string; a NUL would cut the domain short, and it is
+  if (isAscii(domain)) return asciiLowered(domain);
+  // libidn2 reads C strings; a NUL would cut the name short, and it is
   // forbidden in a host anyway.
   if (domain.find('\0') != std::string_view::npos) return std::nullopt;
-  std::string input(domain);
-  char* raw = nullptr;
-  if (idn2_to_ascii_8z(input.c_str(), &raw, IDN2_NONTRANSITIONAL) != IDN2_OK) return std::nullopt;
-  std::unique_ptr<char, decltype(&idn2_free)> result(raw, &idn2_free);
-  return std::string(result.get());
+
+  // Label by label, because libidn2 refuses names longer than DNS allows
+  // and URLs don't limit their length.
+  std::string out;
+  std::size_t start = 0;
+  while (true) {
+    auto [at, length] = findSeparator(domain, start);
+    auto label = labelToAscii(domain.substr(start, at - start));
+    if (!label) return std::nullopt;
+    out += *label;
+    if (at == std::string_view::npos) return out;
+    out += '.';
+    start = at + length;
+  }
 }
 
 }  // namespace obelin::url::detail

@@ -43,10 +43,25 @@ INSTANTIATE_TEST_SUITE_P(
         // Bytes that are not UTF-8 read as U+FFFD, never as themselves.
         HrefCase{"https://example.com/a\xFFz?\xC3#\xED\xA0\x80",
                  "https://example.com/a%EF%BF%BDz?%EF%BF%BD#%EF%BF%BD%EF%BF%BD%EF%BF%BD"},
+        // In an international name, plain ASCII labels escape the hyphen
+        // rules but "xn--" labels still have their Punycode checked.
+        HrefCase{"https://\xC3\xA4.-x-/", "https://xn--4ca.-x-/"},
+        HrefCase{"https://xn--a.\xC3\xA4/", ""},
         // A NUL in an international name, which must not end the name there.
         HrefCase{"https://b\xC3\xBC"
                  "cher.example\0/"sv,
                  ""}));
+
+TEST(Url, InternationalNamesMayBeLongerThanDnsAllows) {
+  std::string labels;
+  for (int i = 0; i < 30; ++i) labels += ".abcdefghij";
+  auto result = parse(
+      "https://b\xC3\xBC"
+      "cher" +
+      labels + "/");
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(result->hostname(), "xn--bcher-kva" + labels);
+}
 
 TEST(Url, PortNumberIsAbsentForTheDefaultPort) {
   auto explicitPort = parse("https://example.com:8443/");
