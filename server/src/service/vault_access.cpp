@@ -1,0 +1,62 @@
+#include "service/vault_access.h"
+
+namespace obelin::server {
+
+Result<VaultAccess> requireMember(Db& db, const std::string& vaultId,
+                                  const std::string& accountId) {
+  VaultStore store(db);
+  auto m = store.membership(vaultId, accountId);
+  auto v = m ? store.vault(vaultId) : std::nullopt;
+  if (!m || !v) return fail(404, "Vault not found");
+  return VaultAccess{*v, *m};
+}
+
+Result<VaultAccess> requireEditor(Db& db, const std::string& vaultId,
+                                  const std::string& accountId) {
+  auto access = requireMember(db, vaultId, accountId);
+  if (access && access->second.role == "viewer") {
+    return fail(403, "You can view this vault but not change it");
+  }
+  return access;
+}
+
+Result<VaultAccess> requireManager(Db& db, const std::string& vaultId,
+                                   const std::string& accountId) {
+  auto access = requireMember(db, vaultId, accountId);
+  if (access && access->second.role != "manager") {
+    return fail(403, "Only a manager of this vault can do that");
+  }
+  return access;
+}
+
+Result<void> checkKeyVersion(const VaultRecord& v, std::optional<std::int64_t> sentVersion) {
+  if (sentVersion.value_or(1) != v.keyVersion) {
+    return fail(409, "vault key rotated", {{"keyVersion", v.keyVersion}});
+  }
+  return {};
+}
+
+nlohmann::json vaultRow(Db& db, const VaultRecord& v, const Membership& m) {
+  VaultStore store(db);
+  auto pending = nlohmann::json::array();
+  for (const auto& [k, fromKey] : store.pendingKeysFor(v.id, m.accountId, m.memberKeyVersion)) {
+    pending.push_back({{"keyVersion", k.keyVersion},
+                       {"fromId", k.fromId},
+                       {"fromPublicKey", fromKey},
+                       {"sealedKey", k.sealedKey},
+                       {"proof", k.proof}});
+  }
+  return {{"id", v.id},
+          {"encName", v.encName},
+          {"encVaultKey", m.encVaultKey},
+          {"role", m.role},
+          {"owned", v.ownerId == m.accountId},
+          {"shared", store.memberCount(v.id) > 1 || !store.invitesForVault(v.id).empty()},
+          {"travelSafe", v.travelSafe},
+          {"keyVersion", v.keyVersion},
+          {"memberKeyVersion", m.memberKeyVersion},
+          {"needsRotation", v.needsRotation},
+          {"pendingKeys", pending}};
+}
+
+}  // namespace obelin::server

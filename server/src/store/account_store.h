@@ -1,0 +1,65 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "store/database.h"
+
+namespace obelin::server {
+
+struct AccountRecord {
+  std::string id;
+  std::string email;
+  std::string kdf;  // JSON text as the client sent it
+  std::string secretKeyVersion;
+  std::string encKeyset;
+  std::string publicKey;
+  std::string srpSalt;
+  std::string srpVerifier;
+  std::optional<std::string> recoverySalt;
+  std::optional<std::string> recoveryVerifier;
+  std::optional<std::string> recoveryBlob;
+  std::optional<std::int64_t> recoveryCreatedAt;
+  std::optional<std::string> termsVersion;
+  std::optional<std::int64_t> termsAcceptedAt;
+  bool travelEnabled = false;
+  std::optional<std::string> totpSecret;
+  std::int64_t totpLastStep = 0;
+  std::optional<std::string> smsPhone;
+};
+
+struct PasswordMaterial {
+  std::string kdf;
+  std::string encKeyset;
+  std::string srpSalt;
+  std::string srpVerifier;
+};
+
+// The account row: identity, password material, recovery, terms, travel and second factors.
+class AccountStore {
+ public:
+  explicit AccountStore(Db& db) : db_(db) {}
+
+  std::optional<AccountRecord> byId(const std::string& id);
+  std::optional<AccountRecord> byEmail(const std::string& email);
+  bool exists(const std::string& id, const std::string& email);
+  void insert(const AccountRecord& a);
+  void setPassword(const std::string& id, const PasswordMaterial& m);
+  void setRecovery(const std::string& id, const std::optional<std::string>& salt,
+                   const std::optional<std::string>& verifier,
+                   const std::optional<std::string>& blob, std::optional<std::int64_t> at);
+  void setTerms(const std::string& id, const std::string& version, std::int64_t at);
+  void setTravel(const std::string& id, bool enabled);
+  void setTotp(const std::string& id, const std::optional<std::string>& secret);
+  void setTotpLastStep(const std::string& id, std::int64_t step);
+  void setSmsPhone(const std::string& id, const std::optional<std::string>& phone);
+  void remove(const std::string& id);
+
+ private:
+  Db& db_;
+};
+
+nlohmann::json accountJson(const AccountRecord& a);
+
+}  // namespace obelin::server

@@ -1,0 +1,155 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+
+#include "api_error.h"
+#include "crypto/encoding.h"
+
+namespace obelin::server {
+
+// Thrown only inside the store and turned into an ApiError at the transaction boundary.
+struct DbError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class Row {
+ public:
+  explicit Row(sqlite3_stmt* stmt) : stmt_(stmt) {}
+  std::string text(int col) const;
+  std::optional<std::string> optText(int col) const;
+  std::int64_t integer(int col) const;
+  std::optional<std::int64_t> optInteger(int col) const;
+  Bytes blob(int col) const;
+  bool isNull(int col) const;
+
+ private:
+  sqlite3_stmt* stmt_;
+};
+
+// One connection shared by all request threads. SQLite serialises writers anyway, and one
+// lock with cached statements is faster here than a pool of connections.
+class Db {
+ public:
+  static std::expected<std::unique_ptr<Db>, std::string> open(const std::string& path);
+  ~Db();
+  Db(const Db&) = delete;
+  Db& operator=(const Db&) = delete;
+
+  // Runs fn in one IMMEDIATE transaction; an error result or a storage failure rolls back.
+  template <class F>
+  auto write(F&& fn) -> decltype(fn()) {
+    std::lock_guard lock(mutex_);
+    try {
+      exec("BEGIN IMMEDIATE");
+      auto result = fn();
+      if (result) {
+        exec("COMMIT");
+      } else {
+        exec("ROLLBACK");
+      }
+      return result;
+    } catch (const DbError& e) {
+      rollbackQuietly();
+      return storageFailure(e);
+    }
+  }
+
+  template <class F>
+  auto read(F&& fn) -> decltype(fn()) {
+    std::lock_guard lock(mutex_);
+    try {
+      exec("BEGIN");
+      auto result = fn();
+      exec("COMMIT");
+      return result;
+    } catch (const DbError& e) {
+      rollbackQuietly();
+      return storageFailure(e);
+    }
+  }
+
+  template <class... Args>
+  void exec(std::string_view sql, const Args&... args) {
+    auto* stmt = bindAll(sql, args...);
+    while (stepRow(stmt)) {
+    }
+  }
+
+  template <class F, class... Args>
+  void each(std::string_view sql, F&& onRow, const Args&... args) {
+    auto* stmt = bindAll(sql, args...);
+    while (stepRow(stmt)) onRow(Row(stmt));
+  }
+
+  template <class F, class... Args>
+  auto one(std::string_view sql, F&& map, const Args&... args)
+      -> std::optional<std::invoke_result_t<F, Row>> {
+    auto* stmt = bindAll(sql, args...);
+    if (!stepRow(stmt)) return std::nullopt;
+    auto value = map(Row(stmt));
+    sqlite3_reset(stmt);
+    return value;
+  }
+
+  template <class... Args>
+  std::int64_t count(std::string_view sql, const Args&... args) {
+    return one(
+               sql, [](Row r) { return r.integer(0); }, args...)
+        .value_or(0);
+  }
+
+  std::int64_t changes() const { return sqlite3_changes64(db_); }
+  std::int64_t lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+
+ private:
+  explicit Db(sqlite3* db) : db_(db) {}
+  sqlite3_stmt* prepare(std::string_view sql);
+  bool stepRow(sqlite3_stmt* stmt);
+  void rollbackQuietly();
+  static std::unexpected<ApiError> storageFailure(const DbError& e);
+
+  void bindOne(sqlite3_stmt* s, int i, std::nullptr_t);
+  void bindOne(sqlite3_stmt* s, int i, std::int64_t v);
+  void bindOne(sqlite3_stmt* s, int i, int v) { bindOne(s, i, std::int64_t{v}); }
+  void bindOne(sqlite3_stmt* s, int i, bool v) { bindOne(s, i, std::int64_t{v ? 1 : 0}); }
+  void bindOne(sqlite3_stmt* s, int i, std::string_view v);
+  void bindOne(sqlite3_stmt* s, int i, const std::string& v) { bindOne(s, i, std::string_view(v)); }
+  void bindOne(sqlite3_stmt* s, int i, const char* v) { bindOne(s, i, std::string_view(v)); }
+  void bindOne(sqlite3_stmt* s, int i, const Bytes& v);
+  template <class T>
+  void bindOne(sqlite3_stmt* s, int i, const std::optional<T>& v) {
+    if (v) {
+      bindOne(s, i, *v);
+    } else {
+      bindOne(s, i, nullptr);
+    }
+  }
+
+  template <class... Args>
+  sqlite3_stmt* bindAll(std::string_view sql, const Args&... args) {
+    auto* stmt = prepare(sql);
+    int index = 1;
+    (bindOne(stmt, index++, args), ...);
+    return stmt;
+  }
+
+  sqlite3* db_;
+  std::mutex mutex_;
+  std::unordered_map<std::string, sqlite3_stmt*> statements_;
+};
+
+std::int64_t nowMs();
+std::string isoTime(std::int64_t ms);
+
+}  // namespace obelin::server
