@@ -1,27 +1,14 @@
 #include "url/idna.h"
 
-#include <idn2.h>
-
 #include <array>
-#include <memory>
+#include <utility>
+
+#include "url/ascii.h"
+#include "url/libidn2_label.h"
+#include "url/pictograph_label.h"
 
 namespace obelin::url::detail {
 namespace {
-
-bool isAscii(std::string_view text) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
-
-std::string asciiLowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 // "." and the three full stops UTS #46 maps to it.
 constexpr std::array<std::string_view, 4> kLabelSeparators{".", "\xE3\x80\x82", "\xEF\xBC\x8E",
@@ -40,14 +27,11 @@ std::pair<std::size_t, std::size_t> findSeparator(std::string_view domain, std::
 std::optional<std::string> labelToAscii(std::string_view label) {
   // libidn2 would hold plain ASCII labels to the hyphen rules, which URLs
   // don't apply; "xn--" labels still go to it to have their Punycode checked.
-  if (isAscii(label) && !asciiLowered(label.substr(0, 4)).starts_with("xn--")) {
+  if (isAsciiText(label) && asciiLowered(label.substr(0, 4)) != "xn--") {
     return asciiLowered(label);
   }
-  std::string input(label);
-  char* raw = nullptr;
-  if (idn2_to_ascii_8z(input.c_str(), &raw, IDN2_NONTRANSITIONAL) != IDN2_OK) return std::nullopt;
-  std::unique_ptr<char, decltype(&idn2_free)> result(raw, &idn2_free);
-  return std::string(result.get());
+  if (hasPictograph(label)) return pictographLabelToAscii(label);
+  return libidn2ToAscii(label);
 }
 
 }  // namespace
@@ -55,7 +39,7 @@ std::optional<std::string> labelToAscii(std::string_view label) {
 std::optional<std::string> domainToAscii(std::string_view domain) {
   // ASCII domains only get lower-cased, "xn--" labels included: browsers
   // don't check those, and the URL test cases expect the same.
-  if (isAscii(domain)) return asciiLowered(domain);
+  if (isAsciiText(domain)) return asciiLowered(domain);
   // libidn2 reads C strings; a NUL would cut the name short, and it is
   // forbidden in a host anyway.
   if (domain.find('\0') != std::string_view::npos) return std::nullopt;

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "url/ascii.h"
+
 namespace obelin::url::detail {
 namespace {
 
@@ -62,10 +64,6 @@ void dropTrailingEmpty(std::vector<std::string_view>& parts) {
   if (parts.size() > 1 && parts.back().empty()) parts.pop_back();
 }
 
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 }  // namespace
 
 bool endsInNumber(std::string_view domain) {
@@ -76,7 +74,7 @@ bool endsInNumber(std::string_view domain) {
   }
   auto last = parts.back();
   bool allDigits = !last.empty();
-  for (char c : last) allDigits = allDigits && isDigit(c);
+  for (char c : last) allDigits = allDigits && isAsciiDigit(c);
   return allDigits || parseIpv4Number(last).has_value();
 }
 
@@ -151,8 +149,8 @@ std::optional<Ipv6Address> parseIpv6(std::string_view input) {
           if (at(p) != '.' || numbersSeen >= 4) return std::nullopt;
           ++p;
         }
-        if (!isDigit(at(p))) return std::nullopt;
-        while (isDigit(at(p))) {
+        if (!isAsciiDigit(at(p))) return std::nullopt;
+        while (isAsciiDigit(at(p))) {
           auto digit = static_cast<unsigned>(at(p) - '0');
           if (!piece) {
             piece = digit;

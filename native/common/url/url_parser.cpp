@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 
+#include "url/ascii.h"
 #include "url/host.h"
 #include "url/percent_encoding.h"
 
@@ -35,18 +36,8 @@ enum class State {
   Fragment,
 };
 
-bool isAlpha(int c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool isDigit(int c) {
-  return c >= '0' && c <= '9';
-}
-char asciiLower(int c) {
-  return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-}
-
 bool isWindowsDriveLetter(std::string_view s) {
-  return s.size() == 2 && isAlpha(s[0]) && (s[1] == ':' || s[1] == '|');
+  return s.size() == 2 && isAsciiAlpha(s[0]) && (s[1] == ':' || s[1] == '|');
 }
 
 bool isNormalizedWindowsDriveLetter(std::string_view s) {
@@ -235,7 +226,7 @@ class Parser {
   }
 
   bool schemeStart() {
-    if (isAlpha(c())) {
+    if (isAsciiAlpha(c())) {
       buffer_ += asciiLower(c());
       state_ = State::Scheme;
     } else {
@@ -247,7 +238,7 @@ class Parser {
 
   bool scheme() {
     int ch = c();
-    if (isAlpha(ch) || isDigit(ch) || ch == '+' || ch == '-' || ch == '.') {
+    if (isAsciiAlpha(ch) || isAsciiDigit(ch) || ch == '+' || ch == '-' || ch == '.') {
       buffer_ += asciiLower(ch);
       return true;
     }
@@ -375,7 +366,7 @@ class Parser {
   }
 
   bool port() {
-    if (isDigit(c())) {
+    if (isAsciiDigit(c())) {
       buffer_ += static_cast<char>(c());
       return true;
     }

@@ -47,6 +47,16 @@ INSTANTIATE_TEST_SUITE_P(
         // rules but "xn--" labels still have their Punycode checked.
         HrefCase{"https://\xC3\xA4.-x-/", "https://xn--4ca.-x-/"},
         HrefCase{"https://xn--a.\xC3\xA4/", ""},
+        // Emoji and symbols, which libidn2 alone refuses; variation
+        // selectors drop out, the text around them is mapped as usual.
+        HrefCase{"https://I\xE2\x9D\xA4\xEF\xB8\x8F.WS/", "https://xn--i-7iq.ws/"},
+        HrefCase{"https://\xF0\x9F\x92\xA9.la/", "https://xn--ls8h.la/"},
+        HrefCase{"https://\xE2\x98\x83\xC3\x84.com/", "https://xn--4ca911q.com/"},
+        HrefCase{"https://a\xE2\x98\x83-B/", "https://xn--a-b-sm5a/"},
+        // ... but not with a joiner, a right-to-left letter or an ACE prefix.
+        HrefCase{"https://\xE2\x9D\xA4\xE2\x80\x8D\xE2\x9D\xA4.com/", ""},
+        HrefCase{"https://\xD7\x90\xE2\x9D\xA4.com/", ""},
+        HrefCase{"https://xn--a\xE2\x9D\xA4.com/", ""},
         // A NUL in an international name, which must not end the name there.
         HrefCase{"https://b\xC3\xBC"
                  "cher.example\0/"sv,

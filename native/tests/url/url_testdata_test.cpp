@@ -21,13 +21,7 @@ const std::filesystem::path kDataFile =
 
 // Cases this parser does not get right, by input, with the reason.
 const std::map<std::string, std::string>& knownFailures() {
-  static const std::string kSymbol =
-      "libidn2 checks labels against IDNA2008, which disallows symbols such as U+2603 that "
-      "UTS #46 lets through";
-  static const std::map<std::string, std::string> cases{
-      {"https://%e2%98%83", kSymbol},
-      {"ftp://%e2%98%83", kSymbol},
-  };
+  static const std::map<std::string, std::string> cases{};
   return cases;
 }
 

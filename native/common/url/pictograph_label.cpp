@@ -1,0 +1,73 @@
+#include "url/pictograph_label.h"
+
+#include "url/ascii.h"
+#include "url/libidn2_label.h"
+#include "url/punycode.h"
+#include "utf8.h"
+
+namespace obelin::url::detail {
+namespace {
+
+// Whole blocks, none of whose characters UTS #46 maps; code points not yet
+// assigned in them pass too.
+bool isPictograph(char32_t c) {
+  return (c >= 0x2190 && c <= 0x21FF) || (c >= 0x2600 && c <= 0x27BF) ||
+         (c >= 0x2B00 && c <= 0x2BFF) || (c >= 0x1F300 && c <= 0x1F64F) ||
+         (c >= 0x1F680 && c <= 0x1F6FF) || (c >= 0x1F900 && c <= 0x1F9FF) ||
+         (c >= 0x1FA70 && c <= 0x1FAFF);
+}
+
+// Variation selectors: UTS #46 drops them.
+bool isVariationSelector(char32_t c) {
+  return c >= 0xFE00 && c <= 0xFE0F;
+}
+
+// Hebrew, Arabic and the other right-to-left scripts. A label mixing them
+// with pictographs is refused rather than checked against the bidi rule.
+bool isRightToLeft(char32_t c) {
+  return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) ||
+         (c >= 0xFE70 && c <= 0xFEFF) || (c >= 0x10800 && c <= 0x10FFF) ||
+         (c >= 0x1E800 && c <= 0x1EFFF);
+}
+
+// Maps one run of text between pictographs and appends it.
+bool appendMappedRun(std::u32string& out, std::string_view run) {
+  if (run.empty()) return true;
+  auto text = isAsciiText(run) ? std::optional(asciiLowered(run)) : libidn2Mapped(run);
+  // A run that maps to a dot (U+2024) would split the label; refuse it.
+  if (!text || text->find('.') != std::string::npos) return false;
+  for (std::size_t pos = 0; pos < text->size();) out += utf8::next(*text, pos);
+  return true;
+}
+
+}  // namespace
+
+bool hasPictograph(std::string_view label) {
+  for (std::size_t pos = 0; pos < label.size();) {
+    if (isPictograph(utf8::next(label, pos))) return true;
+  }
+  return false;
+}
+
+std::optional<std::string> pictographLabelToAscii(std::string_view label) {
+  // An ACE prefix on a label that is not ASCII is never valid.
+  if (asciiLowered(label.substr(0, 4)) == "xn--") return std::nullopt;
+  std::u32string mapped;
+  std::string run;
+  for (std::size_t pos = 0; pos < label.size();) {
+    auto c = utf8::next(label, pos);
+    if (isRightToLeft(c)) return std::nullopt;
+    if (isVariationSelector(c)) continue;
+    if (!isPictograph(c)) {
+      utf8::append(run, c);
+      continue;
+    }
+    if (!appendMappedRun(mapped, run)) return std::nullopt;
+    run.clear();
+    mapped += c;
+  }
+  if (!appendMappedRun(mapped, run)) return std::nullopt;
+  return "xn--" + punycodeEncode(mapped);
+}
+
+}  // namespace obelin::url::detail
