@@ -31,7 +31,9 @@ bool isSpaceOrControl(char32_t c) {
   }
 }
 
-bool isTrailingSpace(char32_t c) { return c == '\n' || isSpaceOrControl(c); }
+bool isTrailingSpace(char32_t c) {
+  return c == '\n' || isSpaceOrControl(c);
+}
 
 }  // namespace
 

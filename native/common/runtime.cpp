@@ -44,9 +44,15 @@ Runtime& runtime() {
 
 }  // namespace
 
-asio::io_context& context() { return runtime().io_; }
-asio::thread_pool& blockingPool() { return runtime().pool_; }
-Strand newStrand() { return asio::make_strand(context()); }
+asio::io_context& context() {
+  return runtime().io_;
+}
+asio::thread_pool& blockingPool() {
+  return runtime().pool_;
+}
+Strand newStrand() {
+  return asio::make_strand(context());
+}
 
 void reportTaskFailure(const char* what, std::exception_ptr error) noexcept {
   try {

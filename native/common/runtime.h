@@ -4,10 +4,10 @@
 // created on first use, with one worker per logical processor, plus a blocking
 // pool. Every task of every role runs here.
 
+#include <atomic>
 #include <boost/asio.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/experimental/concurrent_channel.hpp>
-#include <atomic>
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -115,9 +115,7 @@ class Queue {
  public:
   explicit Queue(std::size_t capacity) : channel_(context().get_executor(), capacity) {}
 
-  bool trySend(T value) {
-    return channel_.try_send(boost::system::error_code{}, std::move(value));
-  }
+  bool trySend(T value) { return channel_.try_send(boost::system::error_code{}, std::move(value)); }
 
   // False once the queue is closed.
   Task<bool> send(T value) {

@@ -1,10 +1,9 @@
 // Runs the real program file with each kind of command line.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <array>
 #include <string>
@@ -66,8 +65,9 @@ TEST(RoleProcess, AgentServerWithEmptyInputExitsQuietly) {
 TEST(RoleProcess, BarePrefixSelectsHostWhichRefusesIt) {
   const Outcome o = run({"obelin", "--mcp", "chrome-extension://"});
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.err,
-            "obelin: native messaging from chrome-extension:// refused (not an Obelin extension)\n");
+  EXPECT_EQ(
+      o.err,
+      "obelin: native messaging from chrome-extension:// refused (not an Obelin extension)\n");
 }
 
 TEST(RoleProcess, ProgramPathIsNeverTested) {

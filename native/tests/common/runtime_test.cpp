@@ -16,7 +16,9 @@ Task<int> answerAfter(Clock::duration delay, int value) {
   co_return value;
 }
 
-TEST(Runtime, BlockOnReturnsTheTaskResult) { EXPECT_EQ(blockOn(answerAfter(1ms, 42)), 42); }
+TEST(Runtime, BlockOnReturnsTheTaskResult) {
+  EXPECT_EQ(blockOn(answerAfter(1ms, 42)), 42);
+}
 
 TEST(Runtime, BlockOnPropagatesExceptions) {
   auto failing = []() -> Task<int> {

@@ -1,0 +1,108 @@
+#include "bridge.h"
+
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace obelin::bridge {
+
+Bridge::Bridge(RequestEmitter& emitter, std::chrono::steady_clock::duration readinessLimit)
+    : emitter_(emitter), readinessLimit_(readinessLimit) {}
+
+void Bridge::markReady() {
+  ready_.store(true);
+  std::vector<std::shared_ptr<Waiter>> woken;
+  {
+    std::lock_guard lock(mutex_);
+    woken.swap(waiters_);
+  }
+  for (auto& w : woken) w->send(true);
+}
+
+rt::Task<bool> Bridge::waitUntilReady() {
+  const auto deadline = std::chrono::steady_clock::now() + readinessLimit_;
+  while (!ready_.load()) {
+    // Register before testing the flag, so a signal given in between is not lost.
+    auto waiter = std::make_shared<Waiter>();
+    {
+      std::lock_guard lock(mutex_);
+      waiters_.push_back(waiter);
+    }
+    if (ready_.load()) break;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) break;
+    co_await rt::withTimeout(waiter->receive(), deadline - now);
+    {
+      std::lock_guard lock(mutex_);
+      std::erase(waiters_, waiter);
+    }
+    if (std::chrono::steady_clock::now() >= deadline && !ready_.load()) break;
+  }
+  co_return ready_.load();
+}
+
+std::string Bridge::newRequestId() {
+  unsigned char bytes[16];
+  if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("no secure randomness");
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string id;
+  id.reserve(32);
+  for (unsigned char b : bytes) {
+    id += kHex[b >> 4];
+    id += kHex[b & 0xF];
+  }
+  return id;
+}
+
+rt::Task<BridgeResult> Bridge::request(std::string kind, Json payload,
+                                       std::chrono::steady_clock::duration limit) {
+  if (!co_await waitUntilReady()) co_return std::unexpected(std::string(kStillStarting));
+
+  auto slot = std::make_shared<Slot>();
+  std::string id;
+  {
+    std::lock_guard lock(mutex_);
+    do id = newRequestId();
+    while (pending_.contains(id));
+    pending_.emplace(id, slot);
+  }
+  const auto forget = [&] {
+    std::lock_guard lock(mutex_);
+    pending_.erase(id);
+  };
+
+  Json envelope{{"id", id}, {"kind", std::move(kind)}, {"payload", std::move(payload)}};
+  if (auto emitted = emitter_.emitRequest(envelope); !emitted) {
+    forget();
+    co_return std::unexpected(std::string(kNotReadyPrefix) + emitted.error());
+  }
+
+  auto answer = co_await rt::withTimeout(slot->receive(), limit);
+  if (answer && *answer) co_return std::move(**answer);
+  forget();
+  co_return std::unexpected(std::string(kNoAnswer));
+}
+
+void Bridge::reply(const std::string& id, bool ok, Json data, std::optional<std::string> error) {
+  std::shared_ptr<Slot> slot;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = pending_.find(id);
+    if (it == pending_.end()) return;
+    slot = std::move(it->second);
+    pending_.erase(it);
+  }
+  if (ok) {
+    slot->send(data.is_discarded() ? Json(nullptr) : std::move(data));
+  } else {
+    slot->send(std::unexpected(error.value_or("failed")));
+  }
+}
+
+std::size_t Bridge::pendingCount() const {
+  std::lock_guard lock(mutex_);
+  return pending_.size();
+}
+
+}  // namespace obelin::bridge

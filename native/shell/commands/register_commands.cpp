@@ -1,0 +1,12 @@
+#include "commands/commands.h"
+
+namespace obelin::shell {
+
+void registerCommands(Dispatcher& d) {
+  addBridgeCommands(d);
+  addGoogleOpenCommand(d);
+  addDeviceKeyCommands(d);
+  addQuickCommands(d);
+}
+
+}  // namespace obelin::shell

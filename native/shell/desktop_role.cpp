@@ -1,0 +1,66 @@
+// The desktop application role: single instance, shell, windows, setup, main loop.
+#include <gtk/gtk.h>
+
+#include <cstdio>
+
+#include "app.h"
+#include "commands/commands.h"
+#include "gtk/gtk_shell.h"
+#include "roles.h"
+#include "runtime_directory.h"
+#include "setup.h"
+#include "single_instance.h"
+
+namespace obelin::shell {
+
+namespace {
+
+int failToBuild(const std::string& reason) {
+  std::fprintf(stderr, "error while building Obelin: %s\n", reason.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int runDesktop(int argc, char** argv) {
+  auto runtimeDir = runtimeDirectory();
+  if (!runtimeDir) return failToBuild(runtimeDir.error());
+  auto instance = SingleInstance::acquire(*runtimeDir);
+  if (!instance) return failToBuild(instance.error());
+  if ((*instance)->role() == SingleInstance::Role::Secondary) {
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (auto handed = (*instance)->handOver(args); !handed) {
+      std::fprintf(stderr, "obelin: couldn't reach the running Obelin: %s\n",
+                   handed.error().c_str());
+      return 1;
+    }
+    return 0;
+  }
+
+  if (!gtk_init_check(&argc, &argv)) {
+    const char* display = std::getenv("DISPLAY");
+    return failToBuild(std::string("cannot open display: ") + (display ? display : "(none)"));
+  }
+
+  GtkShell shell;
+  App app(shell);
+  registerCommands(app.dispatcher());
+  if (auto built = shell.build({.dispatcher = &app.dispatcher(),
+                                .pageLoadStarted =
+                                    [&app](std::string_view window) {
+                                      if (window == kMainWindow) app.bridge().clearReady();
+                                    }});
+      !built) {
+    return failToBuild(built.error());
+  }
+  if (auto listening =
+          (*instance)->listen([&shell] { shell.runOnMain([&shell] { showVaultWindow(shell); }); });
+      !listening) {
+    std::fprintf(stderr, "obelin: couldn't listen for other launches: %s\n",
+                 listening.error().c_str());
+  }
+  if (auto setup = runSetup(app); !setup) return failToBuild(setup.error());
+  return shell.run();
+}
+
+}  // namespace obelin::shell

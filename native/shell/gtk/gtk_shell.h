@@ -1,0 +1,81 @@
+#pragma once
+
+// The WebKitGTK window shell: one web context shared by both windows, the
+// obelin:// scheme serving the embedded pages, native commands through a
+// script message handler with reply, and events through a dispatch function.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "window_config.h"
+#include "window_shell.h"
+
+namespace obelin::shell {
+
+class Dispatcher;
+
+class GtkShell final : public WindowShell {
+ public:
+  struct Hooks {
+    Dispatcher* dispatcher = nullptr;
+    std::function<void(std::string_view window)> pageLoadStarted;
+  };
+
+  GtkShell() = default;
+  ~GtkShell() override;
+  GtkShell(const GtkShell&) = delete;
+  GtkShell& operator=(const GtkShell&) = delete;
+
+  // Builds the web context and both windows; the error is the reason.
+  std::expected<void, std::string> build(Hooks hooks);
+
+  // Runs the main loop until exit() is called; answers the exit status.
+  int run();
+
+  std::expected<void, std::string> emit(std::string_view window, std::string_view event,
+                                        const nlohmann::json& payload) override;
+  bool unminimize(std::string_view window) override;
+  bool show(std::string_view window) override;
+  bool hide(std::string_view window) override;
+  bool focus(std::string_view window) override;
+  bool center(std::string_view window) override;
+  bool setVisibleOnAllWorkspaces(std::string_view window) override;
+  bool isVisible(std::string_view window) const override;
+  bool isFocused(std::string_view window) const override;
+  bool openInBrowser(const std::string& address) override;
+  std::expected<void, std::string> buildTray(
+      std::span<const TrayItem> items, std::function<void(std::string_view)> onChoose) override;
+  std::expected<void, std::string> registerShortcut(std::string_view accelerator,
+                                                    std::function<void(bool)> onKey) override;
+  void runOnMain(std::function<void()> job) override;
+  void exit(int status) override;
+
+  struct Window {
+    const WindowConfig* config = nullptr;
+    GtkWidget* window = nullptr;
+    WebKitWebView* view = nullptr;
+    GtkShell* shell = nullptr;
+    std::function<void(std::string_view)> onLoadStarted;
+  };
+
+ private:
+  Window* find(std::string_view label) const;
+  std::expected<void, std::string> buildWindow(const WindowConfig& config);
+
+  Hooks hooks_;
+  WebKitWebContext* context_ = nullptr;
+  std::map<std::string, std::unique_ptr<Window>, std::less<>> windows_;
+  std::atomic<bool> built_{false};
+  int exitStatus_ = 0;
+  std::function<void(std::string_view)> onTray_;
+  std::function<void(bool)> onShortcut_;
+  GObject* indicator_ = nullptr;
+  GtkWidget* trayMenu_ = nullptr;
+};
+
+}  // namespace obelin::shell

@@ -1,0 +1,41 @@
+// The native commands each window may call, with their arguments and answers.
+
+export interface AppObject {
+  name: string;
+  bundleId: string | null;
+  exe: string | null;
+  title: string | null;
+}
+
+export interface CommandMap {
+  bridge_ready: { args: undefined; result: null };
+  bridge_reply: {
+    args: { id: string; ok: boolean; data?: unknown; error?: string };
+    result: null;
+  };
+  google_open: { args: { url: string }; result: null };
+  agent_vault_state: { args: { unlocked: boolean }; result: null };
+  device_key_status: { args: undefined; result: { supported: boolean; available: boolean } };
+  device_key_enroll: { args: { accountId: string }; result: unknown };
+  device_key_unlock: { args: { accountId: string; credentialId: string }; result: unknown };
+  device_key_forget: { args: { accountId: string }; result: null };
+  device_key_settle: {
+    args: { accountId: string; credentialId: string; kept: boolean };
+    result: null;
+  };
+  device_key_touch: { args: { accountId: string; credentialId: string }; result: null };
+  quick_status: { args: undefined; result: { status: string; email: string | null } };
+  quick_context: { args: undefined; result: { app: AppObject | null } };
+  quick_hide: { args: { restore?: boolean }; result: null };
+}
+
+export interface EventMap {
+  "bridge:request": { id: string; kind: string; payload: unknown };
+  "agent:changed": null;
+  "agent:approval-cancel": { id: string };
+  "peers:changed": { browser: number; agent: number };
+  "quick:context": { app: AppObject | null };
+}
+
+export type CommandName = keyof CommandMap;
+export type EventName = keyof EventMap;
