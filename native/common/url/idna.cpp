@@ -5,7 +5,7 @@
 
 #include "url/ascii.h"
 #include "url/libidn2_label.h"
-#include "url/pictograph_label.h"
+#include "url/piecewise_label.h"
 
 namespace obelin::url::detail {
 namespace {
@@ -30,8 +30,8 @@ std::optional<std::string> labelToAscii(std::string_view label) {
   if (isAsciiText(label) && asciiLowered(label.substr(0, 4)) != "xn--") {
     return asciiLowered(label);
   }
-  if (hasPictograph(label)) return pictographLabelToAscii(label);
-  return libidn2ToAscii(label);
+  if (auto ascii = libidn2ToAscii(label)) return ascii;
+  return piecewiseLabelToAscii(label);
 }
 
 }  // namespace

@@ -6,13 +6,13 @@
 
 namespace obelin::url::detail {
 
-// Emoji and pictographic symbols: UTS #46 accepts them in domain names, but
-// libidn2 holds labels to IDNA2008, which does not.
-bool hasPictograph(std::string_view label);
-
-// The A-label of a label with pictographs: they stay as they are, the text
-// between them is mapped by libidn2 piece by piece, and the whole label is
-// Punycode-encoded. nullopt when a piece is refused.
-std::optional<std::string> pictographLabelToAscii(std::string_view label);
+// For a label libidn2 refuses only because it holds labels to IDNA2008 and
+// DNS where URLs use UTS #46 without hyphen or length checks: emoji and other
+// pictographs, leading, trailing or doubled hyphens, more than 63 characters.
+// ASCII characters are lower-cased, pictographs kept, and each run of other
+// text between them must pass libidn2 on its own; the result is
+// Punycode-encoded. Right-to-left text is refused, as the bidi rule can't be
+// checked piece by piece.
+std::optional<std::string> piecewiseLabelToAscii(std::string_view label);
 
 }  // namespace obelin::url::detail

@@ -47,12 +47,16 @@ INSTANTIATE_TEST_SUITE_P(
         // rules but "xn--" labels still have their Punycode checked.
         HrefCase{"https://\xC3\xA4.-x-/", "https://xn--4ca.-x-/"},
         HrefCase{"https://xn--a.\xC3\xA4/", ""},
-        // Emoji and symbols, which libidn2 alone refuses; variation
-        // selectors drop out, the text around them is mapped as usual.
+        // Labels libidn2 alone refuses: emoji and symbols (variation
+        // selectors drop out, the text around them is mapped as usual) and
+        // hyphens where DNS would not have them.
         HrefCase{"https://I\xE2\x9D\xA4\xEF\xB8\x8F.WS/", "https://xn--i-7iq.ws/"},
         HrefCase{"https://\xF0\x9F\x92\xA9.la/", "https://xn--ls8h.la/"},
         HrefCase{"https://\xE2\x98\x83\xC3\x84.com/", "https://xn--4ca911q.com/"},
         HrefCase{"https://a\xE2\x98\x83-B/", "https://xn--a-b-sm5a/"},
+        HrefCase{"https://-\xC3\x84.com/", "https://xn----0fa.com/"},
+        HrefCase{"https://\xC3\xA4-.com/", "https://xn----zfa.com/"},
+        HrefCase{"https://\xC3\xA4x--y.com/", "https://xn--x--y-koa.com/"},
         // ... but not with a joiner, a right-to-left letter or an ACE prefix.
         HrefCase{"https://\xE2\x9D\xA4\xE2\x80\x8D\xE2\x9D\xA4.com/", ""},
         HrefCase{"https://\xD7\x90\xE2\x9D\xA4.com/", ""},
@@ -63,14 +67,19 @@ INSTANTIATE_TEST_SUITE_P(
                  ""}));
 
 TEST(Url, InternationalNamesMayBeLongerThanDnsAllows) {
+  const std::string bucher =
+      "b\xC3\xBC"
+      "cher";
   std::string labels;
   for (int i = 0; i < 30; ++i) labels += ".abcdefghij";
-  auto result = parse(
-      "https://b\xC3\xBC"
-      "cher" +
-      labels + "/");
-  ASSERT_TRUE(result) << result.error();
-  EXPECT_EQ(result->hostname(), "xn--bcher-kva" + labels);
+  auto longName = parse("https://" + bucher + labels + "/");
+  ASSERT_TRUE(longName) << longName.error();
+  EXPECT_EQ(longName->hostname(), "xn--bcher-kva" + labels);
+
+  const std::string a70(70, 'a');
+  auto longLabel = parse("https://\xC3\xA4" + a70 + ".com/");
+  ASSERT_TRUE(longLabel) << longLabel.error();
+  EXPECT_EQ(longLabel->hostname(), "xn--" + a70 + "-41f.com");
 }
 
 TEST(Url, PortNumberIsAbsentForTheDefaultPort) {
