@@ -9,9 +9,9 @@ namespace obelin::server {
 struct Config {
   std::string host = "127.0.0.1";
   int port = 8787;
-  std::string databasePath;
-  std::string tlsCert;
-  std::string tlsKey;
+  std::string databasePath{};
+  std::string tlsCert{};
+  std::string tlsKey{};
   std::vector<std::string> allowedOrigins{"obelin://app"};
   std::size_t maxJsonBytes = 1 << 20;
   std::size_t maxRotationBytes = 64u << 20;
@@ -21,7 +21,7 @@ struct Config {
   bool rateLimits = true;
   bool signups = true;
   bool logRequests = true;
-  std::string smsTestFile;  // empty: no text messages can be sent
+  std::string smsTestFile{};  // empty: no text messages can be sent
   int feedPageSize = 1000;
 };
 
