@@ -4,7 +4,14 @@ const utf8Encoder = new TextEncoder();
 const utf8Decoder = new TextDecoder("utf-8", { fatal: true });
 
 export function utf8(text: string): Bytes {
-  return utf8Encoder.encode(text);
+  // Labels and most JSON are ASCII; copying them directly is several times faster than the encoder.
+  const out = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; i++) {
+    const code = text.charCodeAt(i);
+    if (code > 0x7f) return utf8Encoder.encode(text);
+    out[i] = code;
+  }
+  return out;
 }
 
 export function fromUtf8(bytes: Uint8Array): string {
@@ -31,14 +38,29 @@ function encode64(bytes: Uint8Array, alphabet: string, pad: boolean): string {
   return out;
 }
 
+const lookups = new Map<string, Int16Array>();
+
+/** Digit values by character code (-1 outside the alphabet), built once per alphabet. */
+function lookupFor(alphabet: string): Int16Array {
+  let table = lookups.get(alphabet);
+  if (table === undefined) {
+    table = new Int16Array(128).fill(-1);
+    for (let i = 0; i < alphabet.length; i++) table[alphabet.charCodeAt(i)] = i;
+    lookups.set(alphabet, table);
+  }
+  return table;
+}
+
 /** Big-endian digits of `bitsPerDigit` bits; trailing bits that do not fill a byte are dropped. */
 function decodeDigits(text: string, alphabet: string, bitsPerDigit: number): Bytes | null {
+  const table = lookupFor(alphabet);
   const out = new Uint8Array(Math.floor((text.length * bitsPerDigit) / 8));
   let bits = 0;
   let value = 0;
   let index = 0;
-  for (const char of text) {
-    const digit = alphabet.indexOf(char);
+  for (let i = 0; i < text.length; i++) {
+    const code = text.charCodeAt(i);
+    const digit = code < 128 ? (table[code] ?? -1) : -1;
     if (digit < 0) return null;
     value = ((value << bitsPerDigit) | digit) & 0xffff;
     bits += bitsPerDigit;
@@ -51,7 +73,9 @@ function decodeDigits(text: string, alphabet: string, bitsPerDigit: number): Byt
 }
 
 function decode64(text: string, alphabet: string): Bytes {
-  const body = text.replace(/={0,2}$/, "");
+  let end = text.length;
+  while (end > 0 && end > text.length - 2 && text.charCodeAt(end - 1) === 61 /* = */) end--;
+  const body = end === text.length ? text : text.slice(0, end);
   const bytes = body.length % 4 === 1 ? null : decodeDigits(body, alphabet, 6);
   if (bytes === null) throw new Error("bad base64 text");
   return bytes;

@@ -9,7 +9,7 @@ const MIN_LENGTH = 1 + IV_LENGTH + 16;
 /** A raw 32-byte key, or an already imported AES-256-GCM key object (such as `auk`). */
 export type SymmetricKey = Bytes | CryptoKey;
 
-async function keyObject(key: SymmetricKey): Promise<CryptoKey> {
+function keyObject(key: SymmetricKey): CryptoKey | Promise<CryptoKey> {
   if (!(key instanceof Uint8Array)) return key;
   if (key.length !== 32) throw new Error("AES key must be 32 bytes");
   return importAesKey(key);
@@ -30,9 +30,8 @@ export async function sealEnvelope(key: SymmetricKey, plaintext: Bytes, aad?: By
 export async function openEnvelope(key: SymmetricKey, envelope: Bytes, aad?: Bytes): Promise<Bytes> {
   if (envelope.length < MIN_LENGTH) throw new Error("ciphertext too short");
   if (envelope[0] !== VERSION) throw new Error("unknown ciphertext version");
-  const cryptoKey = await keyObject(key);
-  const iv = envelope.slice(1, 1 + IV_LENGTH);
-  return aesGcmDecrypt(cryptoKey, iv, envelope.slice(1 + IV_LENGTH), aad);
+  const cryptoKey = key instanceof Uint8Array ? await keyObject(key) : key;
+  return aesGcmDecrypt(cryptoKey, envelope.subarray(1, 1 + IV_LENGTH), envelope.subarray(1 + IV_LENGTH), aad);
 }
 
 export async function sealSymmetric(key: SymmetricKey, plaintext: Bytes, label?: string): Promise<Bytes> {

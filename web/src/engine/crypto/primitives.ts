@@ -58,14 +58,15 @@ export async function aesGcmEncrypt(key: CryptoKey, iv: Bytes, plaintext: Bytes,
   return new Uint8Array(await subtle.encrypt(params, key, plaintext));
 }
 
-/** Throws when the tag does not authenticate. */
-export async function aesGcmDecrypt(key: CryptoKey, iv: Bytes, ciphertext: Bytes, aad?: Bytes): Promise<Bytes> {
+/** Rejects when the tag does not authenticate. Chained rather than awaited: listings open thousands at once. */
+export function aesGcmDecrypt(key: CryptoKey, iv: Bytes, ciphertext: Bytes, aad?: Bytes): Promise<Bytes> {
   const params: AesGcmParams = aad ? { name: "AES-GCM", iv, additionalData: aad } : { name: "AES-GCM", iv };
-  try {
-    return new Uint8Array(await subtle.decrypt(params, key, ciphertext));
-  } catch {
-    throw new Error("decryption failed");
-  }
+  return subtle.decrypt(params, key, ciphertext).then(
+    (plain) => new Uint8Array(plain),
+    () => {
+      throw new Error("decryption failed");
+    },
+  );
 }
 
 const P256 = { name: "ECDH", namedCurve: "P-256" } as const;
