@@ -1,3 +1,4 @@
+import { ensureCryptoSelfTest } from "../crypto/self-test-gate";
 import { type AccountMaterial, buildAccountMaterial } from "./account-material";
 import { assertEngineIterations, KDF_ITERATIONS } from "./kdf";
 
@@ -5,5 +6,7 @@ export type { AccountMaterial };
 
 export async function createAccountMaterial(email: string, password: string, iterations = KDF_ITERATIONS): Promise<AccountMaterial> {
   assertEngineIterations(iterations);
+  // Keys made by broken cryptography could lock the user out for good.
+  await ensureCryptoSelfTest();
   return buildAccountMaterial(email, password, iterations);
 }

@@ -1,4 +1,5 @@
 import { fromBase64Url } from "../crypto/encoding";
+import { ensureCryptoSelfTest } from "../crypto/self-test-gate";
 import { checkKdf, type KdfParams } from "./kdf";
 import { derivePasswordKeys, type UnlockKeys } from "./password-keys";
 import { parseSecretKey } from "./secret-key";
@@ -15,5 +16,6 @@ export async function deriveUnlockKeys(
   const secretKey = parseSecretKey(secretKeyText);
   // A count below the engine's own would make the password cheaper to guess.
   checkKdf(kdf);
+  await ensureCryptoSelfTest();
   return derivePasswordKeys(password, secretKey, accountId, fromBase64Url(kdf.salt), kdf.iterations);
 }

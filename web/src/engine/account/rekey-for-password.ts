@@ -1,3 +1,4 @@
+import { ensureCryptoSelfTest } from "../crypto/self-test-gate";
 import { assertEngineIterations, KDF_ITERATIONS } from "./kdf";
 import type { Keyset } from "./keyset";
 import { buildPasswordRekey, type PasswordRekey } from "./password-rekey";
@@ -12,5 +13,6 @@ export async function rekeyForPassword(
   iterations = KDF_ITERATIONS,
 ): Promise<PasswordRekey> {
   assertEngineIterations(iterations);
+  await ensureCryptoSelfTest();
   return buildPasswordRekey(newPassword, secretKeyText, accountId, keyset, iterations);
 }
