@@ -3,6 +3,7 @@
  * for a typical login, opening 10,000 items, and the SRP proof. Runs in Node and in
  * WebKitGTK (engine-bench.sh runs both); prints one line per figure.
  */
+import { createAccountMaterial } from "../src/engine/account/create-account-material";
 import { deriveUnlockKeys } from "../src/engine/account/derive-unlock-keys";
 import { KDF_ALGO, KDF_ITERATIONS } from "../src/engine/account/kdf";
 import { generateSecretKey } from "../src/engine/account/secret-key";
@@ -12,6 +13,7 @@ import { importAesKey, randomBytes, randomUuid } from "../src/engine/crypto/prim
 import { srpClientProof, srpClientStart, srpVerifier } from "../src/engine/crypto/srp-client";
 import { runCryptoSelfTests } from "../src/engine/crypto/self-test";
 import { SRP_N } from "../src/engine/crypto/srp-group";
+import { generateSshKey } from "../src/engine/generators/ssh-key";
 import { sealItem } from "../src/engine/records/item-seal";
 import { openItemRow } from "../src/engine/records/open-item-row";
 import type { ItemRow } from "../src/engine/records/types";
@@ -95,6 +97,12 @@ async function benchSrp(): Promise<void> {
   print("SRP client start + proof (median of 20)", `${median(times).toFixed(1)} ms`);
 }
 
+async function benchOnce(label: string, work: () => Promise<unknown>): Promise<void> {
+  const start = performance.now();
+  await work();
+  print(label, `${ms(start).toFixed(0)} ms`);
+}
+
 async function main(): Promise<void> {
   const runtime = typeof process === "undefined" ? navigator.userAgent : `Node ${process.version}`;
   console.log(`vault engine benchmark in ${runtime}`);
@@ -104,6 +112,8 @@ async function main(): Promise<void> {
   await benchDerive();
   await benchItems();
   await benchSrp();
+  await benchOnce(`createAccountMaterial at ${KDF_ITERATIONS} iterations`, () => createAccountMaterial("someone@example.com", "a master password"));
+  await benchOnce("generateSshKey (Ed25519)", () => generateSshKey("bench"));
 }
 
 main().then(
