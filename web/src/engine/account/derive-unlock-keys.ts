@@ -17,5 +17,9 @@ export async function deriveUnlockKeys(
   // A count below the engine's own would make the password cheaper to guess.
   checkKdf(kdf);
   await ensureCryptoSelfTest();
-  return derivePasswordKeys(password, secretKey, accountId, fromBase64Url(kdf.salt), kdf.iterations);
+  try {
+    return await derivePasswordKeys(password, secretKey, accountId, fromBase64Url(kdf.salt), kdf.iterations);
+  } finally {
+    secretKey.fill(0);
+  }
 }

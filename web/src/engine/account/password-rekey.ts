@@ -25,6 +25,7 @@ export async function buildPasswordRekey(
   const salt = randomBytes(16);
   const kdf: KdfParams = { algo: KDF_ALGO, iterations, salt: toBase64Url(salt) };
   const { auk, x } = await derivePasswordKeys(newPassword, secretKey, accountId, salt, iterations);
+  secretKey.fill(0);
   const encKeyset = toBase64Url(await sealKeyset(auk, accountId, keyset));
   return { kdf, encKeyset, srp: srpRegistration(kdf.salt, x), x };
 }
