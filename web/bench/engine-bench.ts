@@ -69,7 +69,7 @@ async function benchItems(): Promise<void> {
   const many = await sealRows(10000, vaultKey);
   const sequential: number[] = [];
   const concurrent: number[] = [];
-  for (let run = 0; run < 3; run++) {
+  for (let run = 0; run < 5; run++) {
     start = performance.now();
     for (const row of many) await openItemRow(row, vaultKey);
     sequential.push(ms(start));
@@ -78,8 +78,9 @@ async function benchItems(): Promise<void> {
     concurrent.push(ms(start));
     if (opened.some((item) => item === null)) throw new Error("an item did not open");
   }
-  print("open 10,000 items, one after another (median of 3)", `${median(sequential).toFixed(0)} ms`);
-  print("open 10,000 items, all at once (median of 3)", `${median(concurrent).toFixed(0)} ms`);
+  const figure = (times: number[]) => `${median(times).toFixed(0)} ms (best ${Math.min(...times).toFixed(0)} ms)`;
+  print("open 10,000 items, one after another (median of 5)", figure(sequential));
+  print("open 10,000 items, all at once (median of 5)", figure(concurrent));
 }
 
 async function benchSrp(): Promise<void> {
