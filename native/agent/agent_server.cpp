@@ -76,7 +76,9 @@ rt::Task<void> serve(ipc::AsyncQueue<ipc::SplitLine>& lines,
   auto inFlight = std::make_shared<InFlight>(co_await asio::this_coro::executor);
   const auto parseError = encode(rpcError(nullptr, rpc::kParseError, "Parse error"));
 
-  while (auto line = co_await lines.receive()) {
+  for (;;) {
+    auto line = co_await lines.receive();
+    if (!line) break;
     if (line->overLong) {
       out->push(parseError);
       continue;
@@ -89,9 +91,10 @@ rt::Task<void> serve(ipc::AsyncQueue<ipc::SplitLine>& lines,
     }
     if (McpSession::runsOnItsOwn(*value)) {
       inFlight->start(*session, std::move(*value), out);
-    } else if (auto answer = co_await session->handleValue(std::move(*value))) {
-      out->push(encode(*answer));
+      continue;
     }
+    auto answer = co_await session->handleValue(std::move(*value));
+    if (answer) out->push(encode(*answer));
   }
   co_await inFlight->drain(rt::Clock::now() + kDrainLimit);
   if (!inFlight->empty()) {

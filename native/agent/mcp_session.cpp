@@ -25,9 +25,8 @@ rt::Task<std::optional<json>> McpSession::handleValue(json value) {
   if (value.empty()) co_return rpcError(nullptr, rpc::kInvalidRequest, "Empty batch");
   json answers = json::array();
   for (auto& element : value) {
-    if (auto answer = co_await handleMessage(std::move(element))) {
-      answers.push_back(std::move(*answer));
-    }
+    auto answer = co_await handleMessage(std::move(element));
+    if (answer) answers.push_back(std::move(*answer));
   }
   if (answers.empty()) co_return std::nullopt;
   co_return answers;

@@ -61,15 +61,17 @@ class AsyncQueue {
   // nullopt once the queue is closed and empty.
   rt::Task<std::optional<T>> receive() {
     for (;;) {
+      std::optional<T> value;
+      bool closed = false;
       {
         std::lock_guard lock(mutex_);
         if (!items_.empty()) {
-          T value = std::move(items_.front());
+          value.emplace(std::move(items_.front()));
           items_.pop_front();
-          co_return value;
         }
-        if (closed_) co_return std::nullopt;
+        closed = closed_;
       }
+      if (value || closed) co_return value;
       co_await doorbell_.async_receive(rt::asio::as_tuple(rt::asio::use_awaitable));
     }
   }

@@ -36,7 +36,9 @@ bool hasType(const json& value, std::string_view type) {
 rt::Task<void> readUntilEnd(std::shared_ptr<Connection> connection,
                             std::shared_ptr<AsyncQueue<IncomingRequest>> inbox,
                             std::shared_ptr<LineReader> reader) {
-  while (auto message = co_await reader->readMessage()) {
+  for (;;) {
+    auto message = co_await reader->readMessage();
+    if (!message) break;
     auto incoming = classify(std::move(*message));
     if (auto* response = std::get_if<Response>(&incoming)) {
       connection->deliver(std::move(*response));
@@ -95,7 +97,7 @@ rt::Task<Connected> handshake(std::string role, std::string clientName, EnvLooku
   // The same reader goes on: it may already hold bytes that came after the welcome.
   auto inbox = std::make_shared<AsyncQueue<IncomingRequest>>();
   const auto executor = connection->executor();
-  asio::co_spawn(executor, connection->runWriter(), asio::detached);
+  connection->startWriter();
   asio::co_spawn(executor, readUntilEnd(connection, inbox, reader), asio::detached);
   co_return std::make_shared<ClientConnection>(connection, inbox);
 }

@@ -9,21 +9,30 @@ bool Connection::enqueue(const json& message) {
   return enqueue(message.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
-rt::Task<void> Connection::runWriter() {
+void Connection::startWriter() {
+  asio::co_spawn(executor(), runWriter(shared_from_this()), asio::detached);
+}
+
+rt::Task<void> Connection::runWriter(std::shared_ptr<Connection> self) {
+  auto& outgoing = self->outgoing_;
+  auto& socket = self->socket_;
   std::string batch;
-  while (auto first = co_await outgoing_.receive()) {
+  // GCC 12 mishandles a co_await inside a loop condition's declaration.
+  for (;;) {
+    auto first = co_await outgoing.receive();
+    if (!first) break;
     batch.clear();
     batch.append(*first).push_back('\n');
-    for (auto& more : outgoing_.takeAll()) batch.append(more).push_back('\n');
-    auto [error, written] = co_await asio::async_write(socket_, asio::buffer(batch),
+    for (auto& more : outgoing.takeAll()) batch.append(more).push_back('\n');
+    auto [error, written] = co_await asio::async_write(socket, asio::buffer(batch),
                                                        asio::as_tuple(asio::use_awaitable));
     if (error) {
-      outgoing_.close();
+      outgoing.close();
       break;
     }
   }
   boost::system::error_code ignored;
-  socket_.shutdown(Socket::shutdown_send, ignored);
+  socket.shutdown(Socket::shutdown_send, ignored);
 }
 
 rt::Task<Outcome> Connection::callPeer(std::string_view method, json params,

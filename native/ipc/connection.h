@@ -40,9 +40,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // Lets the writer finish what is queued, then close the sending side.
   void closeOutgoing() { outgoing_.close(); }
 
-  // Writes queued messages in order until the queue is closed and drained or
-  // a write fails. Runs on the connection's strand.
-  rt::Task<void> runWriter();
+  // Starts the writer task on the connection's strand: it writes queued
+  // messages in order until the queue is closed and drained or a write fails,
+  // then closes the sending side. It keeps the connection alive meanwhile.
+  void startWriter();
 
   // Sends a request and waits at most `limit` for its answer; the errors are
   // "timed out" and "disconnected". The caller must run on a strand.
@@ -64,6 +65,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
  private:
   using Slot = std::shared_ptr<rt::Oneshot<Outcome>>;
+
+  static rt::Task<void> runWriter(std::shared_ptr<Connection> self);
 
   Socket socket_;
   AsyncQueue<std::string> outgoing_;

@@ -116,7 +116,7 @@ rt::Task<void> PipeServer::run() {
     }
     auto connection = std::make_shared<Connection>(std::move(socket));
     track(connection);
-    asio::co_spawn(connection->executor(), connection->runWriter(), asio::detached);
+    connection->startWriter();
     asio::co_spawn(connection->executor(), serveConnection(context_, secret, connection),
                    [](std::exception_ptr e) {
                      if (e) rt::reportTaskFailure("ipc connection failed", e);
@@ -170,7 +170,9 @@ rt::Task<void> PipeServer::serveConnection(PipeServerContext& context,
   publishPeers(context);
 
   const PeerInfo peer{number, hello->role, hello->clientName};
-  while (auto message = co_await reader.readMessage()) {
+  for (;;) {
+    auto message = co_await reader.readMessage();
+    if (!message) break;
     auto incoming = classify(std::move(*message));
     if (auto* response = std::get_if<Response>(&incoming)) {
       connection->deliver(std::move(*response));

@@ -147,7 +147,9 @@ rt::Task<bool> Relay::serve(std::shared_ptr<ipc::ClientConnection> desktop) {
   rt::spawn(
       [](std::shared_ptr<ipc::ClientConnection> pipe, ipc::AsyncQueue<HostEvent>& events,
          std::uint64_t link) -> rt::Task<void> {
-        while (auto request = co_await pipe->inbox().receive()) {
+        for (;;) {
+          auto request = co_await pipe->inbox().receive();
+          if (!request) break;
           events.push(DesktopRequest{link, std::move(*request)});
         }
         events.push(PipeClosed{link});
@@ -186,8 +188,12 @@ rt::Task<void> relayLoop(ipc::AsyncQueue<HostEvent>& events, ExtensionOutput& ou
   Relay relay(events, output, timings);
   for (;;) {
     auto desktop = co_await ipc::connectToDesktop("chrome", std::string(kClientName), env);
-    const bool goOn = desktop ? co_await relay.serve(std::move(*desktop)) : true;
-    if (!goOn || !co_await relay.waitBeforeReconnecting()) co_return;
+    if (desktop) {
+      const bool inputOpen = co_await relay.serve(std::move(*desktop));
+      if (!inputOpen) co_return;
+    }
+    const bool inputOpen = co_await relay.waitBeforeReconnecting();
+    if (!inputOpen) co_return;
   }
 }
 

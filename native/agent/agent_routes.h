@@ -1,0 +1,24 @@
+#pragma once
+
+// Requests from agent connections: each method's argument checks, then the
+// agent work behind it.
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "agent_state.h"
+#include "message.h"
+#include "pipe_server.h"
+#include "runtime.h"
+
+namespace obelin::agent {
+
+rt::Task<ipc::Outcome> handleAgentRequest(AgentState& state, const ipc::PeerInfo& peer,
+                                          const std::string& method, const nlohmann::json& params);
+
+// Where a call goes once its arguments passed: grants, fills and sessions
+// are not handled in this build, so it is answered like any method nothing
+// handles.
+ipc::Outcome unhandledAgentMethod(const std::string& method);
+
+}  // namespace obelin::agent

@@ -1,0 +1,22 @@
+#pragma once
+
+// Routes requests from pipe peers by role: agents to the agent bridge,
+// browser links to the browser link's answers.
+
+#include "agent_state.h"
+#include "pipe_server.h"
+
+namespace obelin::agent {
+
+class DesktopRouter : public ipc::RequestRouter {
+ public:
+  explicit DesktopRouter(AgentState& agentState) : agentState_(agentState) {}
+
+  rt::Task<ipc::Outcome> route(ipc::PeerInfo peer, std::string method,
+                               nlohmann::json params) override;
+
+ private:
+  AgentState& agentState_;
+};
+
+}  // namespace obelin::agent
