@@ -40,6 +40,16 @@ std::string cleaned(const json& args, const char* name, std::size_t max, bool ke
   return value ? cleanText(*value, max, keepLineBreaks) : std::string();
 }
 
+// The first two checks of both request methods; the message of the one that fails.
+std::optional<std::string> goalAndReason(const json& args, std::string& goal, std::string& reason,
+                                         const char* missingReason) {
+  goal = cleaned(args, "goal", 200, false);
+  if (goal.empty()) return "`goal` is required: say what you're trying to do";
+  reason = cleaned(args, "reason", 500, true);
+  if (reason.empty()) return missingReason;
+  return std::nullopt;
+}
+
 // A text of 1 to 100 bytes.
 std::optional<std::string> identifier(const json& args, const char* name) {
   auto value = text(args, name);
@@ -123,10 +133,10 @@ std::vector<std::string> keywordsOf(const json* given) {
 Checked<AccessRequest> checkRequestAccess(const json& args, bool enabled) {
   if (!enabled) return disabledResult();
   AccessRequest request;
-  request.goal = cleaned(args, "goal", 200, false);
-  if (request.goal.empty()) return fail("`goal` is required: say what you're trying to do");
-  request.reason = cleaned(args, "reason", 500, true);
-  if (request.reason.empty()) return fail("`reason` is required: say why you need to sign in");
+  if (auto missing = goalAndReason(args, request.goal, request.reason,
+                                   "`reason` is required: say why you need to sign in")) {
+    return fail(std::move(*missing));
+  }
 
   const auto url = text(args, "url");
   const std::string_view trimmedUrl = url ? trimAscii(*url) : std::string_view();
@@ -183,10 +193,10 @@ Checked<std::string> checkRelease(const json& args) {
 Checked<SessionRequest> checkRequestSession(const json& args, bool enabled) {
   if (!enabled) return disabledResult();
   SessionRequest request;
-  request.goal = cleaned(args, "goal", 200, false);
-  if (request.goal.empty()) return fail("`goal` is required: say what you're trying to do");
-  request.reason = cleaned(args, "reason", 500, true);
-  if (request.reason.empty()) return fail("`reason` is required: say why you need it");
+  if (auto missing = goalAndReason(args, request.goal, request.reason,
+                                   "`reason` is required: say why you need it")) {
+    return fail(std::move(*missing));
+  }
   request.identity = cleaned(args, "identity", 100, false);
   if (request.identity.empty()) {
     return fail(
