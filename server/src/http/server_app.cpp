@@ -1,6 +1,11 @@
 #include "http/server_app.h"
 
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 #include "http/api.h"
@@ -70,6 +75,28 @@ void addErrorAnswers(httplib::Server& s) {
       });
 }
 
+// httplib listens with a backlog of 5, so a burst of new connections waits out SYN
+// retries (a full second). Linux lets a listening socket be given a deeper queue.
+void deepenListenQueue(int port) {
+  DIR* fds = ::opendir("/proc/self/fd");
+  if (!fds) return;
+  while (auto* entry = ::readdir(fds)) {
+    const int fd = std::atoi(entry->d_name);
+    if (fd <= 2) continue;
+    int listening = 0;
+    socklen_t len = sizeof listening;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len) != 0 || !listening) continue;
+    sockaddr_storage addr{};
+    socklen_t alen = sizeof addr;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &alen) != 0) continue;
+    const int bound = addr.ss_family == AF_INET
+                          ? ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port)
+                          : ntohs(reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port);
+    if (bound == port) ::listen(fd, SOMAXCONN);
+  }
+  ::closedir(fds);
+}
+
 }  // namespace
 
 std::expected<std::unique_ptr<ServerApp>, std::string> ServerApp::create(
@@ -97,6 +124,7 @@ std::expected<std::unique_ptr<ServerApp>, std::string> ServerApp::create(
   const int threads = c.threads;
   s.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
   s.set_payload_max_length(std::max({c.maxJsonBytes, c.maxRotationBytes, c.maxFileBytes}));
+  s.set_tcp_nodelay(true);
   s.set_keep_alive_max_count(10000);
   s.set_keep_alive_timeout(10);
   s.set_read_timeout(30);
@@ -125,11 +153,13 @@ std::expected<int, std::string> ServerApp::bind() {
   if (c.port == 0) {
     const int port = http_->bind_to_any_port(c.host);
     if (port <= 0) return std::unexpected("couldn't listen on " + c.host);
+    deepenListenQueue(port);
     return port;
   }
   if (!http_->bind_to_port(c.host, c.port)) {
     return std::unexpected("couldn't listen on " + c.host + ":" + std::to_string(c.port));
   }
+  deepenListenQueue(c.port);
   return c.port;
 }
 

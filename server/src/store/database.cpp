@@ -86,19 +86,45 @@ std::expected<std::unique_ptr<Db>, std::string> Db::open(const std::string& path
   }
   std::unique_ptr<Db> db(new Db(raw));
   // WAL with NORMAL sync: a killed process loses no committed transaction.
-  for (const char* pragma :
-       {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL", "PRAGMA foreign_keys = ON",
-        "PRAGMA busy_timeout = 5000", "PRAGMA secure_delete = ON"}) {
+  for (const char* pragma : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL",
+                             "PRAGMA foreign_keys = ON", "PRAGMA busy_timeout = 5000",
+                             "PRAGMA secure_delete = ON", "PRAGMA wal_autocheckpoint = 0"}) {
     if (sqlite3_exec(raw, pragma, nullptr, nullptr, nullptr) != SQLITE_OK) {
       return std::unexpected(std::string("couldn't configure the database: ") +
                              sqlite3_errmsg(raw));
     }
   }
   if (auto r = migrate(raw); !r) return std::unexpected(r.error());
+  db->startCheckpointer(path);
   return db;
 }
 
+void Db::startCheckpointer(const std::string& path) {
+  checkpointer_ = std::thread([this, path] {
+    sqlite3* conn = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &conn, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+      sqlite3_close(conn);
+      return;
+    }
+    sqlite3_busy_timeout(conn, 1000);
+    std::unique_lock lock(checkpointMutex_);
+    while (!stopping_) {
+      checkpointWake_.wait_for(lock, std::chrono::milliseconds(500));
+      lock.unlock();
+      sqlite3_wal_checkpoint_v2(conn, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      lock.lock();
+    }
+    sqlite3_close(conn);
+  });
+}
+
 Db::~Db() {
+  {
+    std::lock_guard lock(checkpointMutex_);
+    stopping_ = true;
+  }
+  checkpointWake_.notify_all();
+  if (checkpointer_.joinable()) checkpointer_.join();
   for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
   sqlite3_close(db_);
 }

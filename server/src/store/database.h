@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <type_traits>
 #include <unordered_map>
 
@@ -114,6 +116,7 @@ class Db {
 
  private:
   explicit Db(sqlite3* db) : db_(db) {}
+  void startCheckpointer(const std::string& path);
   sqlite3_stmt* prepare(std::string_view sql);
   bool stepRow(sqlite3_stmt* stmt);
   void rollbackQuietly();
@@ -147,6 +150,11 @@ class Db {
   sqlite3* db_;
   std::mutex mutex_;
   std::unordered_map<std::string, sqlite3_stmt*> statements_;
+  // Checkpoints (and their fsync) run on their own connection, never inside a request.
+  std::mutex checkpointMutex_;
+  std::condition_variable checkpointWake_;
+  bool stopping_ = false;
+  std::thread checkpointer_;
 };
 
 std::int64_t nowMs();
