@@ -85,7 +85,7 @@ Answer TestServer::call(const std::string& method, const std::string& path,
   return raw(method, path, body ? body->dump() : "", "application/json", token);
 }
 
-TestAccount TestServer::createAccount(const std::string& email, int expectedStatus) {
+std::pair<TestAccount, Json> newAccountBody(const std::string& email) {
   TestAccount a;
   a.id = newUuid();
   a.email = email;
@@ -109,6 +109,11 @@ TestAccount TestServer::createAccount(const std::string& email, int expectedStat
                {"termsAccepted", true},
                {"termsVersion", "2026-10-07"},
                {"deviceName", "Linux · web"}};
+  return {a, body};
+}
+
+TestAccount TestServer::createAccount(const std::string& email, int expectedStatus) {
+  auto [a, body] = newAccountBody(email);
   auto r = call("POST", "/v1/account", body);
   EXPECT_EQ(r.status, expectedStatus) << r.raw;
   a.token = r.body.value("accessToken", "");

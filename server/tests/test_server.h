@@ -66,6 +66,8 @@ class TestServer {
 };
 
 Json passwordMaterial(const Bytes& x, const std::string& salt);
+// A new account as a device would make it, with the body that creates it on the server.
+std::pair<TestAccount, Json> newAccountBody(const std::string& email);
 std::string b64(const std::string& text);
 std::string newSalt();
 

@@ -234,6 +234,13 @@ Result<Caller> AuthService::authenticate(const std::string& bearer, Need need) {
   if (need == Need::Fresh && now - session->createdAt > kFreshMs) {
     return fail(403, "Enter your master password again to do this");
   }
+  if (now - session->lastUsedAt > 60 * 1000) {
+    // The device list shows when each session was last used; a minute's precision is enough.
+    ctx_.db->write([&]() -> Result<bool> {
+      SessionStore(*ctx_.db).touch(session->id, now);
+      return true;
+    });
+  }
   return Caller{session->accountId, session->id, session->kind, session->createdAt};
 }
 
