@@ -142,6 +142,8 @@ TEST(Account, BadInputIsRefusedWithAClearError) {
        R"({"expectedVersion": 1, "encOverview": "AA", "encDetails": "AA"})", 404},
       {"GET", "/v1/items?since=-4", "", 400},
       {"GET", "/v1/items?since=abc", "", 400},
+      {"GET", "/v1/items?since=99999999999999999999", "", 400},
+      {"DELETE", "/v1/items/" + newUuid(), R"({"expectedVersion": 18446744073709551615})", 400},
       {"PATCH", "/v1/vaults/" + newUuid(), R"({"encName": "AA"})", 404},
       {"DELETE", "/v1/files/" + newUuid(), "", 404},
       {"GET", "/v1/nowhere", "", 404},

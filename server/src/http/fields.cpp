@@ -74,10 +74,9 @@ std::optional<std::int64_t> Fields::optInteger(const char* name, std::int64_t mi
   const auto* v = member(name);
   if (!v) return std::nullopt;
   if (!v->is_number_integer()) refuse(name, "a whole number");
-  const auto n = v->is_number_unsigned() && v->get<std::uint64_t>() > INT64_MAX
-                     ? max + 1
-                     : v->get<std::int64_t>();
-  if (n < min || n > max) {
+  const bool huge = v->is_number_unsigned() && v->get<std::uint64_t>() > INT64_MAX;
+  const auto n = huge ? std::int64_t{0} : v->get<std::int64_t>();
+  if (huge || n < min || n > max) {
     throw FieldError(std::string(name) + " must be between " + std::to_string(min) + " and " +
                      std::to_string(max));
   }

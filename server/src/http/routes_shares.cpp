@@ -48,8 +48,7 @@ void addShareRoutes(httplib::Server& s, Api& api) {
            const auto body = parseBody(req, limit);
            return answer(api.shares.view(Fields(body).text("token", 128)));
          }));
-  s.Get("/s", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/s/"); });
-  s.Get("/s/", [](const httplib::Request&, httplib::Response& res) {
+  s.Get(R"(/s/?)", [](const httplib::Request&, httplib::Response& res) {
     sendAsset(res, kSharePageHtml, "text/html; charset=utf-8");
   });
   s.Get("/s/viewer.js", [](const httplib::Request&, httplib::Response& res) {
