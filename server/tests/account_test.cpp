@@ -52,6 +52,20 @@ TEST(Account, SignInRefusals) {
   EXPECT_EQ(server.call("POST", "/v1/auth/srp/finish", finish).status, 200);
   EXPECT_EQ(server.call("POST", "/v1/auth/srp/finish", finish).status, 401);
 
+  // Challenges expire.
+  auto late = srpClientStart();
+  auto lateStart = server.call("POST", "/v1/auth/srp/start",
+                               Json{{"email", alice.email}, {"A", base64url(late.A)}});
+  auto lateProof =
+      srpClientProof(late, alice.x, *fromBase64url(lateStart.body["B"].get<std::string>()),
+                     alice.id, *fromBase64url(alice.salt));
+  server.advanceClock(3 * 60 * 1000);
+  auto expired = server.call(
+      "POST", "/v1/auth/srp/finish",
+      Json{{"challengeId", lateStart.body["challengeId"]}, {"M1", base64url(lateProof.M1)}});
+  EXPECT_EQ(expired.status, 401);
+  EXPECT_EQ(expired.body["error"], "This sign-in expired. Start again.");
+
   // A zero A would let anyone pass.
   auto zero = server.call("POST", "/v1/auth/srp/start",
                           Json{{"email", alice.email}, {"A", base64url(Bytes(256, 0))}});
