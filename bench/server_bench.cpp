@@ -178,8 +178,11 @@ int main() {
   std::int64_t cursor = 0;
   std::size_t pulled = 0;
   int pages = 0;
+  double fetchSeconds = 0;
   for (bool more = true; more; ++pages) {
+    const auto fetchStart = Clock::now();
     auto r = puller.Get("/v1/items?since=" + std::to_string(cursor), h);
+    fetchSeconds += seconds(Clock::now() - fetchStart);
     auto page = Json::parse(r->body);
     pulled += page["items"].size();
     cursor = page["nextCursor"];
@@ -203,8 +206,11 @@ int main() {
       static_cast<double>(paced.latencies.size()) / paced.seconds, paced.failures);
   std::printf("  latency paced:     p50 %.1f ms, p99 %.1f ms, max %.1f ms (goal p99 < 25 ms)\n",
               pct(paced, 0.5), pct(paced, 0.99), paced.latencies.back());
-  std::printf("Feed pull:             %zu items in %d pages from cursor 0 in %.3f s (goal < 1 s)\n",
-              pulled, pages, pullSeconds);
+  std::printf(
+      "Feed pull:             %zu items in %d pages from cursor 0 in %.3f s (goal < 1 s), %.3f s "
+      "of it "
+      "waiting for the server\n",
+      pulled, pages, pullSeconds, fetchSeconds);
 
   (*app)->stop();
   server.join();
