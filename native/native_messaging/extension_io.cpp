@@ -1,6 +1,7 @@
 #include "extension_io.h"
 
 #include <cstdio>
+#include <semaphore>
 
 #include "json_line.h"
 #include "stdio_write.h"
@@ -18,10 +19,26 @@ std::optional<HostEvent> classifyExtensionMessage(json message) {
   if (method != message.end() && method->is_string()) {
     const auto params = message.find("params");
     return ExtensionRequest{std::move(idText), method->get<std::string>(),
-                            params == message.end() ? json(nullptr) : std::move(*params)};
+                            params == message.end() ? json(nullptr) : std::move(*params), nullptr};
   }
   return ExtensionAnswer{std::move(idText), ipc::outcomeOf(message)};
 }
+
+namespace {
+
+// Never destroyed: a request may be released while the process exits.
+std::counting_semaphore<kMaxOpenExtensionRequests>& openRequests() {
+  static auto* slots =
+      new std::counting_semaphore<kMaxOpenExtensionRequests>(kMaxOpenExtensionRequests);
+  return *slots;
+}
+
+std::shared_ptr<void> takeRequestSlot() {
+  openRequests().acquire();
+  return std::shared_ptr<void>(nullptr, [](void*) { openRequests().release(); });
+}
+
+}  // namespace
 
 std::jthread startExtensionReader(int fd, ipc::AsyncQueue<HostEvent>& events) {
   return std::jthread([fd, &events] {
@@ -39,8 +56,10 @@ std::jthread startExtensionReader(int fd, ipc::AsyncQueue<HostEvent>& events) {
         std::fputs("obelin: ignored a malformed message from the extension\n", stderr);
         continue;
       }
-      if (auto event = classifyExtensionMessage(std::move(*message)))
-        events.push(std::move(*event));
+      auto event = classifyExtensionMessage(std::move(*message));
+      if (!event) continue;
+      if (auto* request = std::get_if<ExtensionRequest>(&*event)) request->slot = takeRequestSlot();
+      events.push(std::move(*event));
     }
     events.push(InputEnded{});
   });

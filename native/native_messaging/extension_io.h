@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -22,7 +23,12 @@ struct ExtensionRequest {
   std::string id;
   std::string method;
   nlohmann::json params;
+  // Held until the request is answered: the reader stops taking requests while
+  // too many are open, so a browser cannot make the host hold unbounded work.
+  std::shared_ptr<void> slot;
 };
+
+inline constexpr std::ptrdiff_t kMaxOpenExtensionRequests = 256;
 
 struct ExtensionAnswer {
   std::string id;

@@ -16,19 +16,13 @@ using namespace std::chrono_literals;
 const std::string kOrigin = "chrome-extension://" + std::string(build::extensionId) + "/";
 
 std::string frame(const json& message) {
-  const std::string text = message.dump();
-  const auto n = static_cast<std::uint32_t>(text.size());
-  return std::string{char(n & 0xFF), char(n >> 8 & 0xFF), char(n >> 16 & 0xFF),
-                     char(n >> 24 & 0xFF)} +
-         text;
+  return testing::nativeFrame(message.dump());
 }
 
 std::optional<json> nextMessage(testing::Child& host, std::chrono::milliseconds wait = 10s) {
-  const std::string prefix = host.readOut(4, wait);
-  if (prefix.size() < 4) return std::nullopt;
-  const auto byte = [&](int i) { return std::uint32_t(static_cast<unsigned char>(prefix[i])); };
-  const std::uint32_t length = byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
-  return json::parse(host.readOut(length, wait));
+  const auto body = testing::readNativeFrame(host, wait);
+  if (!body) return std::nullopt;
+  return json::parse(*body);
 }
 
 rt::Task<void> callInto(std::shared_ptr<ipc::Connection> connection, json params,

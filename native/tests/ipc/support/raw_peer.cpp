@@ -190,6 +190,23 @@ RunResult Child::finish() {
   return result;
 }
 
+std::string nativeFrame(std::string_view text) {
+  const auto n = static_cast<std::uint32_t>(text.size());
+  std::string frame{char(n & 0xFF), char(n >> 8 & 0xFF), char(n >> 16 & 0xFF),
+                    char(n >> 24 & 0xFF)};
+  return frame.append(text);
+}
+
+std::optional<std::string> readNativeFrame(Child& child, std::chrono::milliseconds wait) {
+  const std::string prefix = child.readOut(4, wait);
+  if (prefix.size() < 4) return std::nullopt;
+  const auto byte = [&](int i) { return std::uint32_t(static_cast<unsigned char>(prefix[i])); };
+  const std::uint32_t length = byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
+  std::string body = child.readOut(length, wait);
+  if (body.size() < length) return std::nullopt;
+  return body;
+}
+
 RunResult runObelin(const std::vector<std::string>& args,
                     const std::vector<std::string>& environment, std::string_view input) {
   Child child(args, environment);

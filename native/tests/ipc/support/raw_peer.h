@@ -59,6 +59,7 @@ class Child {
 
   bool write(std::string_view bytes);
   void closeInput();
+  int pid() const { return pid_; }
   // Reads until `count` bytes arrived or the output ended.
   std::string readOut(std::size_t count, std::chrono::milliseconds wait = std::chrono::seconds(15));
   std::optional<std::string> readOutLine(std::chrono::milliseconds wait = std::chrono::seconds(15));
@@ -70,6 +71,12 @@ class Child {
   int in_ = -1, out_ = -1, err_ = -1;
   std::string outBuffer_;
 };
+
+// A native-messaging frame: 4-byte little-endian length, then the text.
+std::string nativeFrame(std::string_view text);
+// The next frame's body from the child's output; nullopt when it ended.
+std::optional<std::string> readNativeFrame(
+    Child& child, std::chrono::milliseconds wait = std::chrono::seconds(15));
 
 RunResult runObelin(const std::vector<std::string>& args,
                     const std::vector<std::string>& environment, std::string_view input);
