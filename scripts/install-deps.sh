@@ -5,14 +5,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(
-  build-essential cmake ninja-build pkg-config git clang-format
+  build-essential make cmake ninja-build pkg-config git clang-format curl
   libboost1.81-dev nlohmann-json3-dev libssl-dev libidn2-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev libsqlite3-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   libayatana-appindicator3-dev libkeybinder-3.0-dev libx11-dev libxtst-dev
   libglib2.0-dev-bin
-  xvfb xauth openbox xdotool xclip x11-utils
+  xvfb xauth openbox xdotool xclip x11-utils wmctrl
   openssh-client wamerican
   nodejs npm
 )

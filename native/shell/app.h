@@ -3,9 +3,14 @@
 // The application handle: the desktop process's shared state objects, reached
 // by every command, hook and task. Each exists once, for the life of the process.
 
+#include <future>
 #include <memory>
 
+#include "agent_state.h"
 #include "bridge.h"
+#include "desktop_router.h"
+#include "peers.h"
+#include "pipe_server.h"
 #include "commands/command_surface.h"
 #include "window_shell.h"
 
@@ -23,18 +28,49 @@ class ShellRequestEmitter final : public bridge::RequestEmitter {
   WindowShell& shell_;
 };
 
+// Tells the vault window how many companions are connected.
+class ShellPeerEvents final : public ipc::PeerEvents {
+ public:
+  explicit ShellPeerEvents(WindowShell& shell) : shell_(shell) {}
+  void peersChanged(const nlohmann::json& payload) override {
+    shell_.emit(kMainWindow, "peers:changed", payload);
+  }
+
+ private:
+  WindowShell& shell_;
+};
+
 class App {
  public:
-  explicit App(WindowShell& shell) : shell_(shell), emitter_(shell), bridge_(emitter_) {}
+  explicit App(WindowShell& shell, bool agentSignIns = agent::AgentState::loadEnabled())
+      : shell_(shell), emitter_(shell), bridge_(emitter_), agent_(agentSignIns), peerEvents_(shell) {}
+  ~App() {
+    // Tasks of the pipe server refer to this object: let them end first.
+    if (pipeStopped_.valid()) {
+      pipeServer_.stop();
+      pipeStopped_.wait_for(std::chrono::seconds(5));
+    }
+  }
   App(const App&) = delete;
   App& operator=(const App&) = delete;
 
   WindowShell& shell() { return shell_; }
   bridge::Bridge& bridge() { return bridge_; }
   Dispatcher& dispatcher() { return dispatcher_; }
+  ipc::Peers& peers() { return peers_; }
+  agent::AgentState& agent() { return agent_; }
 
   // Starts the pipe server task for the companion processes.
-  void startPipeServer() {}
+  void startPipeServer() {
+    auto stopped = std::make_shared<std::promise<void>>();
+    pipeStopped_ = stopped->get_future();
+    rt::spawn(
+        [](ipc::PipeServer& server, std::shared_ptr<std::promise<void>> done) -> rt::Task<void> {
+          co_await server.run();
+          done->set_value();
+        }(pipeServer_, std::move(stopped)),
+        "ipc server stopped");
+  }
 
   // Ends the application. The clipboard clean-up joins here with Quick Access.
   void quit(int status) { shell_.exit(status); }
@@ -43,6 +79,13 @@ class App {
   WindowShell& shell_;
   ShellRequestEmitter emitter_;
   bridge::Bridge bridge_;
+  ipc::Peers peers_;
+  agent::AgentState agent_;
+  agent::DesktopRouter router_{agent_};
+  ShellPeerEvents peerEvents_;
+  ipc::PipeServerContext pipeContext_{peers_, router_, peerEvents_, &agent_, processEnvironment(), {}};
+  ipc::PipeServer pipeServer_{pipeContext_};
+  std::future<void> pipeStopped_;
   Dispatcher dispatcher_{*this};
 };
 

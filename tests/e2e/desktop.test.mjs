@@ -1,0 +1,143 @@
+// The desktop program as a user and its companions meet it: files and socket,
+// the browser host's status through the socket, single instance, closing,
+// the window rule, and the vault bridge's readiness and time limits.
+
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import { mkdirSync, readFileSync, statSync, utimesSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { Desktop, artifactsDir, obelinBin, pipePath, sleep, waitFor } from "./lib/desktop.mjs";
+import { FrameReader, encodeFrame } from "./lib/native_messaging.mjs";
+
+const EXTENSION_ORIGIN = "chrome-extension://hkcdjgdfbhmfnibkejbaaomegbnnmnnm/";
+
+describe("desktop application", () => {
+  let desktop;
+
+  before(async () => {
+    desktop = await Desktop.start();
+  });
+
+  after(async () => {
+    await desktop?.cleanup();
+  });
+
+  it("writes its token and socket privately", async () => {
+    const token = join(desktop.dirs.data, "ipc.token");
+    await waitFor(() => {
+      try {
+        return statSync(token).size === 64;
+      } catch {
+        return false;
+      }
+    }, "ipc.token");
+    assert.match(readFileSync(token, "utf8"), /^[0-9a-f]{64}$/);
+    assert.equal(statSync(token).mode & 0o777, 0o600);
+    const socket = pipePath(desktop.env);
+    await waitFor(() => {
+      try {
+        return statSync(socket).isSocket();
+      } catch {
+        return false;
+      }
+    }, "the pipe socket");
+    assert.equal(statSync(socket).mode & 0o777, 0o600);
+  });
+
+  it("answers the browser host's status through the socket", async () => {
+    const host = spawn(obelinBin, [EXTENSION_ORIGIN], {
+      env: desktop.env,
+      stdio: ["pipe", "pipe", "inherit"],
+    });
+    const frames = new FrameReader(host.stdout);
+    try {
+      let message = await frames.next();
+      while (message.type === "status" && message.app !== true) message = await frames.next();
+      assert.deepEqual(message, { type: "status", app: true });
+      host.stdin.write(encodeFrame({ id: "x1", method: "status" }));
+      assert.deepEqual(await frames.next(), { id: "x1", result: { app: true, version: "1.0.6" } });
+      host.stdin.write(encodeFrame({ id: "x2", method: "fill", params: {} }));
+      assert.deepEqual(await frames.next(), { id: "x2", error: "unknown method fill" });
+    } finally {
+      host.stdin.end();
+      host.kill();
+    }
+  });
+
+  it("refuses commands from the wrong window", async () => {
+    assert.deepEqual(await desktop.invoke("quick", "device_key_status"), {
+      ok: false,
+      error: "not allowed",
+    });
+    assert.deepEqual(await desktop.invoke("main", "quick_status"), { ok: false, error: "not allowed" });
+    assert.deepEqual(await desktop.invoke("main", "device_key_status"), {
+      ok: true,
+      value: { supported: false, available: false },
+    });
+  });
+
+  it("hides the vault window on close and brings it back on a second launch", async () => {
+    assert.equal(desktop.visibleWindows("Obelin").length, 1);
+    desktop.closeWindow("Obelin");
+    await waitFor(() => desktop.visibleWindows("Obelin").length === 0, "the window to hide");
+    // The page lives on while hidden.
+    assert.equal((await desktop.in("main", "return document.title;")).value, "Obelin");
+
+    const second = await desktop.runProgram([]);
+    assert.equal(second.status, 0, second.stderr);
+    await waitFor(() => desktop.visibleWindows("Obelin").length === 1, "the window to come back");
+  });
+
+  it("holds bridge requests until the vault window is ready", async () => {
+    // A page without the vault's listener: the ready flag is cleared on load.
+    await desktop.driver.switchTo(desktop.handles.main);
+    await desktop.driver.navigate("obelin://app/quick.html");
+    await desktop.in("quick", "window.__pending = window.__obelin.invoke('quick_status').then((v) => (window.__settled = { ok: true, v }), (e) => (window.__settled = { ok: false, e: e.message })); return null;");
+    await sleep(1000);
+    assert.deepEqual((await desktop.in("quick", "return window.__settled ?? null;")).value, null);
+
+    // Now the page listens, answers, and says it is ready.
+    await desktop.in("main", `
+      window.__obelin.listen("bridge:request", (r) =>
+        window.__obelin.invoke("bridge_reply", { id: r.id, ok: true, data: { status: "locked", email: null, kind: r.kind } }));
+      await window.__obelin.invoke("bridge_ready");
+      return null;`);
+    const answer = await desktop.in("quick", "return await window.__pending;");
+    assert.deepEqual(answer.value, { ok: true, v: { status: "locked", email: null, kind: "status" } });
+  });
+
+  it("ends a request the page never answers with the time-limit text", async () => {
+    await desktop.driver.switchTo(desktop.handles.main);
+    await desktop.driver.navigate("obelin://app/quick.html");
+    await desktop.in("main", "await window.__obelin.invoke('bridge_ready'); return null;");
+    const started = Date.now();
+    const answer = await desktop.invoke("quick", "quick_status");
+    assert.deepEqual(answer, { ok: false, error: "Obelin didn't answer in time" });
+    assert.ok(Date.now() - started >= 2900, "answered before the 3 s limit");
+    await desktop.driver.navigate("obelin://app/index.html");
+  });
+
+  it("saves a screenshot of each window", async () => {
+    mkdirSync(artifactsDir, { recursive: true });
+    for (const window of ["main", "quick"]) {
+      await desktop.driver.switchTo(desktop.handles[window]);
+      await desktop.driver.screenshot(join(artifactsDir, `${window}-window.png`));
+    }
+  });
+
+  it("writes the browser manifest once and leaves it alone on the next start", async () => {
+    const manifest = join(desktop.dirs.data, "NativeMessagingHosts", "app.obelin.desktop.json");
+    const content = JSON.parse(readFileSync(manifest, "utf8"));
+    assert.equal(content.name, "app.obelin.desktop");
+    assert.equal(content.type, "stdio");
+    const past = new Date(Date.now() - 3600_000);
+    utimesSync(manifest, past, past);
+
+    await desktop.stop();
+    await desktop.launch();
+    await waitFor(() => desktop.visibleWindows("Obelin").length === 1, "the restarted window");
+    await sleep(500);
+    assert.equal(statSync(manifest).mtimeMs, past.getTime());
+  });
+});
