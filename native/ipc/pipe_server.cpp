@@ -51,14 +51,12 @@ std::expected<Acceptor, std::string> listen(const std::filesystem::path& path) {
   Acceptor acceptor(rt::newStrand());
   boost::system::error_code error;
   acceptor.open(asio::local::stream_protocol(), error);
-  // Nobody else may even connect: the socket is created private.
-  const mode_t previous = umask(0177);
   if (!error) acceptor.bind(path.string(), error);
-  umask(previous);
-  if (!error) acceptor.listen(asio::socket_base::max_listen_connections, error);
+  // Owner only; peers of another uid are refused on accept in any case.
   if (!error && chmod(path.c_str(), 0600) != 0) {
     error = boost::system::error_code(errno, boost::system::system_category());
   }
+  if (!error) acceptor.listen(asio::socket_base::max_listen_connections, error);
   if (error) return std::unexpected(error.message());
   return acceptor;
 }

@@ -144,5 +144,47 @@ TEST(McpForwarding, SlowCallDoesNotHoldUpPing) {
   EXPECT_EQ(json::parse(*agent.readOutLine())["id"], 1);
 }
 
+class SilentRouter : public ipc::RequestRouter {
+ public:
+  rt::Task<ipc::Outcome> route(ipc::PeerInfo, std::string, json) override {
+    co_await rt::sleep(30s);
+    co_return json(nullptr);
+  }
+};
+
+TEST(McpForwarding, EndOfInputAbandonsCallsStillWaitingAfterTheDrain) {
+  testing::TempFolders folders;
+  SilentRouter router;
+  testing::TestDesktop desktop(folders, router);
+  desktop.start();
+  const auto result =
+      testing::runObelin({"obelin", "--mcp"}, folders.childEnvironment(),
+                         call(1, "obelin_status", json::object()) +
+                             "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"ping\"}\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "{\"id\":2,\"jsonrpc\":\"2.0\",\"result\":{}}\n");
+}
+
+rt::Task<void> callInto(std::shared_ptr<ipc::Connection> connection,
+                        std::promise<ipc::Outcome>* out) {
+  out->set_value(co_await connection->callPeer("anything", json(nullptr), 10s));
+}
+
+TEST(McpForwarding, RequestsFromTheDesktopAreNotSupported) {
+  testing::TempFolders folders;
+  testing::TestDesktop desktop(folders);
+  desktop.start();
+  testing::Child agent({"obelin", "--mcp"}, folders.childEnvironment());
+  agent.write(call(1, "obelin_status", json::object()));
+  ASSERT_TRUE(agent.readOutLine());
+  std::promise<ipc::Outcome> answer;
+  rt::spawn(callInto(desktop.peers().list().at(0).connection, &answer));
+  auto reply = answer.get_future();
+  EXPECT_EQ(reply.wait_for(200ms), std::future_status::timeout);  // answered on the next call
+  agent.write(call(2, "obelin_status", json::object()));
+  ASSERT_TRUE(agent.readOutLine());
+  EXPECT_EQ(reply.get().error(), "not supported");
+}
+
 }  // namespace
 }  // namespace obelin::agent
