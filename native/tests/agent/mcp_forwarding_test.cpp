@@ -120,17 +120,22 @@ TEST(McpForwarding, OnlyStatusAndReleaseAreSentAgainAfterALostConnection) {
   EXPECT_EQ(agent.finish().status, 0);
 }
 
-class SlowRouter : public ipc::RequestRouter {
+// Answers true to everything after a delay.
+class DelayedRouter : public ipc::RequestRouter {
  public:
+  explicit DelayedRouter(rt::Clock::duration delay) : delay_(delay) {}
   rt::Task<ipc::Outcome> route(ipc::PeerInfo, std::string, json) override {
-    co_await rt::sleep(500ms);
+    co_await rt::sleep(delay_);
     co_return json(true);
   }
+
+ private:
+  rt::Clock::duration delay_;
 };
 
 TEST(McpForwarding, SlowCallDoesNotHoldUpPing) {
   testing::TempFolders folders;
-  SlowRouter router;
+  DelayedRouter router(500ms);
   testing::TestDesktop desktop(folders, router);
   desktop.start();
   testing::Child agent({"obelin", "--mcp"}, folders.childEnvironment());
@@ -144,17 +149,9 @@ TEST(McpForwarding, SlowCallDoesNotHoldUpPing) {
   EXPECT_EQ(json::parse(*agent.readOutLine())["id"], 1);
 }
 
-class SilentRouter : public ipc::RequestRouter {
- public:
-  rt::Task<ipc::Outcome> route(ipc::PeerInfo, std::string, json) override {
-    co_await rt::sleep(30s);
-    co_return json(nullptr);
-  }
-};
-
 TEST(McpForwarding, EndOfInputAbandonsCallsStillWaitingAfterTheDrain) {
   testing::TempFolders folders;
-  SilentRouter router;
+  DelayedRouter router(30s);
   testing::TestDesktop desktop(folders, router);
   desktop.start();
   const auto result =
