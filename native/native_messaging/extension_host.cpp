@@ -17,14 +17,14 @@ int obelin::native_messaging::runExtensionHost(std::string_view origin) {
   }
   // A browser that closes our output must not kill the process.
   std::signal(SIGPIPE, SIG_IGN);
-  ipc::AsyncQueue<HostEvent> events;
-  ExtensionOutput output(1);
-  std::jthread reader = startExtensionReader(0, events);
+  auto events = std::make_shared<HostEvents>();
+  auto output = std::make_shared<ExtensionOutput>(1);
+  std::jthread reader = startExtensionReader(0, *events);
   try {
     rt::blockOn(relayLoop(events, output));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "obelin: extension host failed: %s\n", e.what());
   }
-  output.finish();
+  output->finish();
   return 0;
 }

@@ -21,8 +21,9 @@ struct PendingHostRequest {
 
 class Relay {
  public:
-  Relay(ipc::AsyncQueue<HostEvent>& events, ExtensionOutput& output, RelayTimings timings)
-      : events_(events), output_(output), timings_(timings) {}
+  Relay(std::shared_ptr<HostEvents> events, std::shared_ptr<ExtensionOutput> output,
+        RelayTimings timings)
+      : events_(std::move(events)), output_(std::move(output)), timings_(timings) {}
 
   // False once the extension's input has ended.
   rt::Task<bool> waitBeforeReconnecting();
@@ -31,12 +32,12 @@ class Relay {
   void reportStatus(bool connected) {
     if (lastStatus_ == connected) return;
     lastStatus_ = connected;
-    (void)output_.send({{"type", "status"}, {"app", connected}});
+    (void)output_->send({{"type", "status"}, {"app", connected}});
   }
 
  private:
   void answerExtension(const std::string& id, const ipc::Outcome& outcome) {
-    answer(output_, id, outcome);
+    answer(*output_, id, outcome);
   }
   static void answer(ExtensionOutput& output, const std::string& id, const ipc::Outcome& outcome) {
     json message = {{"id", id}};
@@ -54,8 +55,9 @@ class Relay {
   void sweep();
   void startTicker();
 
-  ipc::AsyncQueue<HostEvent>& events_;
-  ExtensionOutput& output_;
+  // Shared with the tasks the loop starts, which may outlive it at exit.
+  std::shared_ptr<HostEvents> events_;
+  std::shared_ptr<ExtensionOutput> output_;
   RelayTimings timings_;
   std::optional<bool> lastStatus_;
   std::uint64_t link_ = 0;
@@ -69,7 +71,7 @@ rt::Task<bool> Relay::waitBeforeReconnecting() {
   reportStatus(false);
   const auto until = rt::Clock::now() + timings_.reconnectDelay;
   for (auto now = rt::Clock::now(); now < until; now = rt::Clock::now()) {
-    auto event = co_await rt::withTimeout(events_.receive(), until - now);
+    auto event = co_await rt::withTimeout(events_->receive(), until - now);
     if (!event) break;
     if (!*event) co_return false;
     if (auto* request = std::get_if<ExtensionRequest>(&**event)) {
@@ -88,18 +90,18 @@ void Relay::forwardToDesktop(const std::shared_ptr<ipc::ClientConnection>& deskt
                              ExtensionRequest request) {
   // Its own task, so a slow answer never holds up the loop.
   rt::spawn(
-      [](std::shared_ptr<ipc::ClientConnection> link, ExtensionOutput& output, ExtensionRequest req,
-         std::chrono::milliseconds limit) -> rt::Task<void> {
+      [](std::shared_ptr<ipc::ClientConnection> link, std::shared_ptr<ExtensionOutput> output,
+         ExtensionRequest req, std::chrono::milliseconds limit) -> rt::Task<void> {
         const ipc::Outcome outcome =
             co_await link->handle().callPeer(req.method, std::move(req.params), limit);
-        answer(output, req.id, outcome);
+        answer(*output, req.id, outcome);
       }(desktop, output_, std::move(request), timings_.callLimit),
       "extension request failed");
 }
 
 void Relay::relayToExtension(DesktopRequest& event) {
   const std::string id = "a" + std::to_string(++counter_);
-  const auto sent = output_.send(
+  const auto sent = output_->send(
       {{"id", id}, {"method", event.request.method}, {"params", event.request.params}});
   if (!sent) {
     event.request.connection->sendReply(event.request.id, std::unexpected(sent.error()));
@@ -128,11 +130,11 @@ void Relay::sweep() {
 
 void Relay::startTicker() {
   rt::spawn(
-      [](ipc::AsyncQueue<HostEvent>& events, std::shared_ptr<std::atomic<std::uint64_t>> current,
+      [](std::shared_ptr<HostEvents> events, std::shared_ptr<std::atomic<std::uint64_t>> current,
          std::uint64_t link, std::chrono::milliseconds every) -> rt::Task<void> {
         while (current->load() == link) {
           co_await rt::sleep(every);
-          if (current->load() != link || !events.push(SweepTick{link})) break;
+          if (current->load() != link || !events->push(SweepTick{link})) break;
         }
       }(events_, currentLink_, link_, timings_.sweepInterval),
       "extension sweep failed");
@@ -145,19 +147,19 @@ rt::Task<bool> Relay::serve(std::shared_ptr<ipc::ClientConnection> desktop) {
   startTicker();
   // The desktop's requests and the end of the pipe become loop events.
   rt::spawn(
-      [](std::shared_ptr<ipc::ClientConnection> pipe, ipc::AsyncQueue<HostEvent>& events,
+      [](std::shared_ptr<ipc::ClientConnection> pipe, std::shared_ptr<HostEvents> events,
          std::uint64_t link) -> rt::Task<void> {
         for (;;) {
           auto request = co_await pipe->inbox().receive();
           if (!request) break;
-          events.push(DesktopRequest{link, std::move(*request)});
+          events->push(DesktopRequest{link, std::move(*request)});
         }
-        events.push(PipeClosed{link});
+        events->push(PipeClosed{link});
       }(desktop, events_, link_),
       "extension relay failed");
 
   for (;;) {
-    auto event = co_await events_.receive();
+    auto event = co_await events_->receive();
     if (!event || std::holds_alternative<InputEnded>(*event)) {
       failPending(ipc::kDisconnected);
       co_return false;
@@ -183,9 +185,10 @@ rt::Task<bool> Relay::serve(std::shared_ptr<ipc::ClientConnection> desktop) {
 
 }  // namespace
 
-rt::Task<void> relayLoop(ipc::AsyncQueue<HostEvent>& events, ExtensionOutput& output,
-                         RelayTimings timings, EnvLookup env) {
-  Relay relay(events, output, timings);
+rt::Task<void> relayLoop(std::shared_ptr<HostEvents> events,
+                         std::shared_ptr<ExtensionOutput> output, RelayTimings timings,
+                         EnvLookup env) {
+  Relay relay(std::move(events), std::move(output), timings);
   for (;;) {
     auto desktop = co_await ipc::connectToDesktop("chrome", std::string(kClientName), env);
     if (desktop) {

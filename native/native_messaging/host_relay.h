@@ -20,7 +20,10 @@ struct RelayTimings {
 };
 
 // Runs until the extension's input ends.
-rt::Task<void> relayLoop(ipc::AsyncQueue<HostEvent>& events, ExtensionOutput& output,
-                         RelayTimings timings = {}, EnvLookup env = processEnvironment());
+using HostEvents = ipc::AsyncQueue<HostEvent>;
+
+rt::Task<void> relayLoop(std::shared_ptr<HostEvents> events,
+                         std::shared_ptr<ExtensionOutput> output, RelayTimings timings = {},
+                         EnvLookup env = processEnvironment());
 
 }  // namespace obelin::native_messaging
