@@ -1,0 +1,112 @@
+import { ApiError } from "../api/api-error";
+import { isApiStatus } from "../api/http";
+import type { AccountRecord, UnlockedKeyset } from "../account/keyset";
+import { openKeyset } from "../account/keyset";
+import { toBase64Url } from "../crypto/encoding";
+import { ensureCryptoSelfTest } from "../crypto/self-test-gate";
+import { srpXToHex } from "../crypto/srp-client";
+import { MfaRequiredError } from "../session/mfa-error";
+import { srpLogin } from "../session/srp-login";
+import type { Profile, UnlockedSession } from "../store/records";
+import type { Engine } from "./engine";
+import { WRONG_PASSWORD } from "./texts";
+import { openCachedKeys } from "./vault-keys";
+
+/** The six members of the account record, from a server answer. */
+export function accountRecordFrom(answer: Record<string, unknown>): AccountRecord {
+  const { accountId, email, kdf, secretKeyVersion, encKeyset, publicKey } = answer;
+  if (typeof accountId !== "string" || typeof encKeyset !== "string" || typeof publicKey !== "string") {
+    throw new ApiError(495, "The server sent an unexpected answer");
+  }
+  return {
+    accountId,
+    email: typeof email === "string" ? email : "",
+    kdf: kdf as AccountRecord["kdf"],
+    secretKeyVersion: typeof secretKeyVersion === "string" ? secretKeyVersion : "BR",
+    encKeyset,
+    publicKey,
+  };
+}
+
+interface Opened {
+  keyset: UnlockedKeyset;
+  x: bigint;
+}
+
+async function openOffline(engine: Engine, profile: Profile, password: string): Promise<Opened> {
+  const { auk, x } = await engine.keyOps.deriveUnlockKeys(password, profile.secretKey, profile.accountId, profile.server.kdf);
+  return { keyset: await openKeyset(auk, profile.server), x };
+}
+
+/** The password may have been changed on another device: ask the server, never proving a password it already refused. */
+async function openOnline(engine: Engine, profile: Profile, password: string): Promise<Opened> {
+  let auk: CryptoKey | undefined;
+  let x = 0n;
+  const login = await srpLogin(engine, profile.serverUrl, profile.email, async (accountId, kdf) => {
+    if (kdf.salt === profile.server.kdf.salt) throw new Error(WRONG_PASSWORD);
+    const keys = await engine.keyOps.deriveUnlockKeys(password, profile.secretKey, accountId, kdf);
+    auk = keys.auk;
+    x = keys.x;
+    return keys.x;
+  });
+  const answer = await engine.http({ serverUrl: profile.serverUrl, path: "/v1/account", token: login.token });
+  const account = accountRecordFrom(answer);
+  if (account.accountId !== profile.accountId || auk === undefined) throw new Error(WRONG_PASSWORD);
+  engine.checkKdf(account.kdf);
+  const keyset = await openKeyset(auk, account);
+  await engine.exclusive(async () => {
+    const current = await engine.requireProfile();
+    await engine.local.set("profile", { ...current, server: account });
+  });
+  await engine.session.set("pending-token", login.token);
+  return { keyset, x };
+}
+
+/** Opens the session from an opened keyset; shared by password and device unlock. */
+export async function openSession(engine: Engine, keyset: Pick<UnlockedKeyset, "privateKey" | "symKey" | "publicKey">, x: bigint, accountId: string): Promise<number> {
+  const vaultKeys = await openCachedKeys(engine, keyset.symKey, accountId);
+  const token = (await engine.session.get<string>("pending-token")) ?? (await engine.session.get<string>("token")) ?? null;
+  await engine.session.remove("pending-token");
+  await engine.session.remove("token");
+  const unlockedAt = engine.now();
+  const session: UnlockedSession = {
+    privateKey: toBase64Url(keyset.privateKey),
+    symKey: toBase64Url(keyset.symKey),
+    publicKey: toBase64Url(keyset.publicKey),
+    vaultKeys,
+    token,
+    x: srpXToHex(x),
+    unlockedAt,
+  };
+  await engine.session.set("unlocked", session);
+  engine.syncError = null;
+  engine.emit();
+  void engine.sync();
+  return unlockedAt;
+}
+
+export async function unlock(engine: Engine, password: string): Promise<void> {
+  await ensureCryptoSelfTest();
+  const profile = await engine.requireProfile();
+  let opened: Opened;
+  try {
+    opened = await openOffline(engine, profile, password);
+  } catch {
+    if (profile.serverUrl === null) throw new Error(WRONG_PASSWORD);
+    try {
+      opened = await openOnline(engine, profile, password);
+    } catch (e) {
+      if (e instanceof MfaRequiredError || isApiStatus(e, 429)) throw e;
+      throw new Error(WRONG_PASSWORD, { cause: e });
+    }
+  }
+  await openSession(engine, opened.keyset, opened.x, profile.accountId);
+}
+
+export async function lock(engine: Engine): Promise<void> {
+  const session = await engine.session.get<UnlockedSession>("unlocked");
+  if (session?.token) await engine.session.set("token", session.token);
+  await engine.session.remove("unlocked");
+  engine.decrypted.clear();
+  engine.emit();
+}

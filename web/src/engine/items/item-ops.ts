@@ -1,0 +1,148 @@
+import type { Engine } from "../core/engine";
+import { LOCKED } from "../core/texts";
+import { VaultKeyRing } from "../core/vault-keys";
+import type { ItemDocuments } from "../records/item-seal";
+import { sealItem } from "../records/item-seal";
+import type { DecryptedItem, Details, Overview } from "../records/types";
+import type { UnlockedSession } from "../store/records";
+import { persist, readStaged, stageCreate, stagePurge, stageRestore, stageTrash, stageUpdate, type Staged } from "../sync/staging";
+import { byTitle, decryptRow } from "./decrypt-row";
+import { assertWritable, vaultCryptoKey } from "./vault-access";
+
+const HISTORY_LIMIT = 20;
+const OFFER_EXPIRED = "This save offer expired; try again";
+
+export interface ItemDraft {
+  id?: string;
+  vaultId: string;
+  overview: Overview;
+  details: Details;
+}
+
+/** Every item that opens, trashed ones included, by title ignoring case and accents. */
+export async function listItems(engine: Engine): Promise<DecryptedItem[]> {
+  const session = await engine.requireSession();
+  const cache = await engine.loadCache();
+  const ring = new VaultKeyRing(session);
+  const opened = await Promise.all(Object.values(cache.items).map((row) => decryptRow(engine, row, ring)));
+  return opened.filter((item): item is DecryptedItem => item !== null).sort(byTitle);
+}
+
+async function openStored(engine: Engine, staged: Staged, session: UnlockedSession, id: string): Promise<DecryptedItem | null> {
+  const row = staged.cache.items[id];
+  return row === undefined ? null : decryptRow(engine, row, new VaultKeyRing(session));
+}
+
+function sameSession(a: UnlockedSession, b: UnlockedSession | undefined): boolean {
+  return b !== undefined && a.symKey === b.symKey && a.unlockedAt === b.unlockedAt;
+}
+
+function withHistory(details: Details, stored: DecryptedItem | null, nowIso: string): Details {
+  const old = stored?.details.fields.password;
+  const next = details.fields.password;
+  if (typeof old !== "string" || old === "" || old === next) return details;
+  const history = [{ value: old, changedAt: nowIso }, ...(stored?.details.passwordHistory ?? [])].slice(0, HISTORY_LIMIT);
+  return { ...details, passwordHistory: history };
+}
+
+/** Creates or updates an item and answers it decrypted. */
+export async function saveItem(engine: Engine, draft: ItemDraft, expectedUpdatedAt?: string): Promise<DecryptedItem> {
+  const began = await engine.requireSession();
+  await assertWritable(engine, draft.vaultId, draft.id);
+  const savedId = await engine.exclusive(async () => {
+    const session = await engine.session.get<UnlockedSession>("unlocked");
+    if (session === undefined) throw new Error(LOCKED);
+    const staged = await readStaged(engine);
+    const existing = draft.id !== undefined ? staged.cache.items[draft.id] : undefined;
+    if (expectedUpdatedAt !== undefined) {
+      const stale = !sameSession(began, session) || (draft.id !== undefined && (existing?.deletedAt !== null || existing.updatedAt !== expectedUpdatedAt));
+      if (stale) throw new Error(OFFER_EXPIRED);
+    }
+    const nowIso = new Date(engine.now()).toISOString();
+    const stored = draft.id !== undefined ? await openStored(engine, staged, session, draft.id) : null;
+    let details = draft.details;
+    // Attachments ride along unless the draft says otherwise (their files are handled with attachments).
+    if (!("attachments" in details) && stored?.details.attachments !== undefined) details = { ...details, attachments: stored.details.attachments };
+    const title = draft.overview.title.trim();
+    const documents: ItemDocuments = {
+      overview: { ...draft.overview, title: title === "" ? "Untitled" : title },
+      details: withHistory(details, stored, nowIso),
+    };
+    const key = await vaultCryptoKey(session, draft.vaultId);
+    let id: string;
+    if (existing !== undefined && existing.vaultId !== draft.vaultId) {
+      id = (await stageCreate(staged, key, draft.vaultId, documents, nowIso)).id;
+      stageTrash(engine, staged, existing.id, nowIso);
+    } else if (existing !== undefined) {
+      const sealed = await sealItem(key, existing.vaultId, existing.id, documents);
+      Object.assign(existing, sealed, { deletedAt: null, pending: true, updatedAt: nowIso });
+      stageUpdate(staged, existing);
+      id = existing.id;
+    } else {
+      id = (await stageCreate(staged, key, draft.vaultId, documents, nowIso)).id;
+    }
+    await persist(engine, staged);
+    return id;
+  });
+  afterChange(engine);
+  const session = await engine.requireSession();
+  const row = (await engine.loadCache()).items[savedId];
+  const item = row === undefined ? null : await decryptRow(engine, row, new VaultKeyRing(session));
+  if (item === null) throw new Error("That item isn't available");
+  return item;
+}
+
+export function afterChange(engine: Engine): void {
+  engine.emit();
+  void engine.sync();
+}
+
+async function stageFor(engine: Engine, itemId: string, change: (staged: Staged, now: string) => void): Promise<void> {
+  await engine.requireSession();
+  const cache = await engine.loadCache();
+  const row = cache.items[itemId];
+  await assertWritable(engine, row?.vaultId, itemId);
+  await engine.exclusive(async () => {
+    await engine.requireSession();
+    const staged = await readStaged(engine);
+    change(staged, new Date(engine.now()).toISOString());
+    await persist(engine, staged);
+  });
+  afterChange(engine);
+}
+
+export function trashItem(engine: Engine, itemId: string): Promise<void> {
+  return stageFor(engine, itemId, (staged, now) => {
+    stageTrash(engine, staged, itemId, now);
+  });
+}
+
+export function restoreItem(engine: Engine, itemId: string): Promise<void> {
+  return stageFor(engine, itemId, (staged, now) => {
+    stageRestore(staged, itemId, now);
+  });
+}
+
+export function purgeItem(engine: Engine, itemId: string): Promise<void> {
+  return stageFor(engine, itemId, (staged) => {
+    engine.dropAttachmentFiles(stagePurge(engine, staged, [itemId]));
+  });
+}
+
+/** Purges every trashed item outside viewer vaults; answers how many. */
+export async function emptyTrash(engine: Engine): Promise<number> {
+  await engine.requireSession();
+  const count = await engine.exclusive(async () => {
+    const staged = await readStaged(engine);
+    const writable = new Set(staged.cache.vaults.filter((v) => v.role !== "viewer").map((v) => v.id));
+    const ids = Object.values(staged.cache.items)
+      .filter((row) => row.deletedAt !== null && writable.has(row.vaultId))
+      .map((row) => row.id);
+    const purged = stagePurge(engine, staged, ids);
+    await persist(engine, staged);
+    engine.dropAttachmentFiles(purged);
+    return purged.length;
+  });
+  afterChange(engine);
+  return count;
+}

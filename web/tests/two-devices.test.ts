@@ -1,0 +1,113 @@
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { lock, unlock } from "../src/engine/core/unlock";
+import { emptyTrash, listItems, purgeItem, restoreItem, saveItem, trashItem } from "../src/engine/items/item-ops";
+import { defaultVault } from "../src/engine/items/vault-ops";
+import { createAccount } from "../src/engine/session/create-account";
+import { signIn } from "../src/engine/session/sign-in";
+import type { Engine } from "../src/engine/core/engine";
+import { SERVER_MISSING, serverBinary, startServer, type TestServer } from "./support/server";
+import { testDevice, uniqueEmail } from "./support/engines";
+
+const PASSWORD = "correct horse battery staple";
+const haveServer = serverBinary() !== null;
+if (!haveServer) console.warn(SERVER_MISSING);
+
+async function titles(engine: Engine, trashed = false): Promise<string[]> {
+  return (await listItems(engine)).filter((i) => i.trashed === trashed).map((i) => i.overview.title);
+}
+
+async function newLogin(engine: Engine, title: string, password = "hunter2") {
+  const vault = await defaultVault(engine);
+  if (vault === null) throw new Error("no vault");
+  return saveItem(engine, {
+    vaultId: vault.id,
+    overview: { category: "login", title, urls: ["https://example.com"] },
+    details: { fields: { username: "me@example.com", password } },
+  });
+}
+
+describe.runIf(haveServer)("two devices against the real server", () => {
+  let server: TestServer;
+  beforeAll(async () => {
+    server = await startServer();
+  });
+  afterAll(async () => {
+    await server.stop();
+  });
+
+  async function pair() {
+    const a = testDevice();
+    const email = uniqueEmail();
+    const secretKey = await createAccount(a.engine, { serverUrl: server.url + "/", email, password: PASSWORD });
+    const b = testDevice();
+    await signIn(b.engine, { serverUrl: server.url, email, secretKey: secretKey.toLowerCase(), password: PASSWORD });
+    return { a, b, email, secretKey };
+  }
+
+  it("create, edit, trash, restore and purge travel between devices", async () => {
+    const { a, b } = await pair();
+    expect((await a.engine.state()).serverUrl).toBe(server.url);
+    const item = await newLogin(a.engine, "Bank");
+    await a.engine.sync();
+    await b.engine.sync();
+    expect(await titles(b.engine)).toEqual(["Bank"]);
+
+    await saveItem(b.engine, { ...item, overview: { ...item.overview, title: "Bank of B" } });
+    await b.engine.sync();
+    await a.engine.sync();
+    expect(await titles(a.engine)).toEqual(["Bank of B"]);
+
+    await trashItem(a.engine, item.id);
+    await a.engine.sync();
+    await b.engine.sync();
+    expect(await titles(b.engine, true)).toEqual(["Bank of B"]);
+
+    await restoreItem(b.engine, item.id);
+    await b.engine.sync();
+    await a.engine.sync();
+    expect(await titles(a.engine)).toEqual(["Bank of B"]);
+
+    await purgeItem(a.engine, item.id);
+    await a.engine.sync();
+    await b.engine.sync();
+    expect(await listItems(b.engine)).toEqual([]);
+    expect((await a.engine.state()).pending).toBe(0);
+    expect((await b.engine.state()).syncError).toBeNull();
+  });
+
+  it("a create trashed before any sync never reaches the server; emptyTrash counts", async () => {
+    const { a } = await pair();
+    a.control.offline = true;
+    const item = await newLogin(a.engine, "Scratch");
+    await trashItem(a.engine, item.id);
+    expect(await a.engine.loadOutbox()).toEqual([]);
+    a.control.offline = false;
+    const kept = await newLogin(a.engine, "Kept");
+    await a.engine.sync();
+    await trashItem(a.engine, kept.id);
+    expect(await emptyTrash(a.engine)).toBe(1);
+    await a.engine.sync();
+    expect(await listItems(a.engine)).toEqual([]);
+    const mentions = a.requests.filter((r) => r.path.includes(item.id) || JSON.stringify(r.body ?? null).includes(item.id));
+    expect(mentions).toEqual([]);
+  });
+
+  it("offline edits stay in the outbox and sync later", async () => {
+    const { a, b } = await pair();
+    a.control.offline = true;
+    await newLogin(a.engine, "Offline one");
+    await a.engine.sync();
+    const state = await a.engine.state();
+    expect(state.online).toBe(false);
+    expect(state.pending).toBe(1);
+    expect(state.syncError).toBe("Offline — changes are saved on this device and will sync later");
+    await lock(a.engine);
+    await unlock(a.engine, PASSWORD);
+    a.control.offline = false;
+    await a.engine.sync();
+    expect((await a.engine.state()).pending).toBe(0);
+    expect((await a.engine.state()).online).toBe(true);
+    await b.engine.sync();
+    expect(await titles(b.engine)).toEqual(["Offline one"]);
+  });
+});
