@@ -1,29 +1,15 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { lock, unlock } from "../src/engine/core/unlock";
 import { emptyTrash, listItems, purgeItem, restoreItem, saveItem, trashItem } from "../src/engine/items/item-ops";
-import { defaultVault } from "../src/engine/items/vault-ops";
-import { createAccount } from "../src/engine/session/create-account";
-import { signIn } from "../src/engine/session/sign-in";
 import type { Engine } from "../src/engine/core/engine";
 import { SERVER_MISSING, serverBinary, startServer, type TestServer } from "./support/server";
-import { testDevice, uniqueEmail } from "./support/engines";
+import { newLogin, pairedDevices, PASSWORD } from "./support/accounts";
 
-const PASSWORD = "correct horse battery staple";
 const haveServer = serverBinary() !== null;
 if (!haveServer) console.warn(SERVER_MISSING);
 
 async function titles(engine: Engine, trashed = false): Promise<string[]> {
   return (await listItems(engine)).filter((i) => i.trashed === trashed).map((i) => i.overview.title);
-}
-
-async function newLogin(engine: Engine, title: string, password = "hunter2") {
-  const vault = await defaultVault(engine);
-  if (vault === null) throw new Error("no vault");
-  return saveItem(engine, {
-    vaultId: vault.id,
-    overview: { category: "login", title, urls: ["https://example.com"] },
-    details: { fields: { username: "me@example.com", password } },
-  });
 }
 
 describe.runIf(haveServer)("two devices against the real server", () => {
@@ -35,14 +21,7 @@ describe.runIf(haveServer)("two devices against the real server", () => {
     await server.stop();
   });
 
-  async function pair() {
-    const a = testDevice();
-    const email = uniqueEmail();
-    const secretKey = await createAccount(a.engine, { serverUrl: server.url + "/", email, password: PASSWORD });
-    const b = testDevice();
-    await signIn(b.engine, { serverUrl: server.url, email, secretKey: secretKey.toLowerCase(), password: PASSWORD });
-    return { a, b, email, secretKey };
-  }
+  const pair = () => pairedDevices(server.url);
 
   it("create, edit, trash, restore and purge travel between devices", async () => {
     const { a, b } = await pair();
