@@ -57,6 +57,8 @@ Options:
   --listen HOST:PORT        address to listen on (default 127.0.0.1:8787; port 0 picks one)
   --database PATH           SQLite database file (default: $XDG_DATA_HOME/obelin-server/obelin.db,
                             else ~/.local/share/obelin-server/obelin.db); created when missing
+  --store NAME              storage backend (default sqlite: the embedded store in --database;
+                            no other backend is built in yet)
   --tls-cert PATH           PEM certificate chain; with --tls-key the server speaks HTTPS
   --tls-key PATH            PEM private key for --tls-cert
   --allow-origin ORIGIN     a web origin allowed to call the API from a browser (CORS);
@@ -103,12 +105,13 @@ std::expected<ParsedOptions, std::string> parseOptions(const std::vector<std::st
     } else if (arg == "--listen") {
       auto v = value();
       step = v ? listenAddress(*v, c) : std::unexpected(v.error());
-    } else if (arg == "--database" || arg == "--tls-cert" || arg == "--tls-key" ||
-               arg == "--allow-origin" || arg == "--sms-test-file") {
+    } else if (arg == "--database" || arg == "--store" || arg == "--tls-cert" ||
+               arg == "--tls-key" || arg == "--allow-origin" || arg == "--sms-test-file") {
       auto v = value();
       if (!v) return std::unexpected(v.error());
       if (v->empty()) return std::unexpected(arg + " needs a value");
       if (arg == "--database") c.databasePath = *v;
+      if (arg == "--store") c.store = *v;
       if (arg == "--tls-cert") c.tlsCert = *v;
       if (arg == "--tls-key") c.tlsKey = *v;
       if (arg == "--allow-origin") c.allowedOrigins.push_back(*v);

@@ -11,9 +11,11 @@ TEST(Options, DefaultsAndValues) {
   EXPECT_EQ(d->config.host, "127.0.0.1");
   EXPECT_EQ(d->config.port, 8787);
   EXPECT_EQ(d->config.allowedOrigins, std::vector<std::string>{"obelin://app"});
+  EXPECT_EQ(d->config.store, "sqlite");
 
   auto o = parseOptions({"--listen", "[::1]:9000", "--database", "x.db", "--allow-origin",
-                         "http://localhost:5173", "--quota-bytes", "2048", "--no-signups"});
+                         "http://localhost:5173", "--quota-bytes", "2048", "--no-signups",
+                         "--store", "sqlite"});
   ASSERT_TRUE(o) << o.error();
   EXPECT_EQ(o->config.host, "::1");
   EXPECT_EQ(o->config.port, 9000);
@@ -28,6 +30,7 @@ TEST(Options, RefusesBadInput) {
                                                                 {"--tls-cert", "a.pem"},
                                                                 {"--threads", "0"},
                                                                 {"--database"},
+                                                                {"--store"},
                                                                 {"--frobnicate"}}) {
     EXPECT_FALSE(parseOptions(args)) << args.front();
   }
@@ -36,9 +39,10 @@ TEST(Options, RefusesBadInput) {
 TEST(Options, HelpNamesEveryOption) {
   const auto help = helpText();
   for (const char* option :
-       {"--listen", "--database", "--tls-cert", "--tls-key", "--allow-origin", "--max-json-bytes",
-        "--max-rotation-bytes", "--max-file-bytes", "--quota-bytes", "--threads", "--page-size",
-        "--no-signups", "--no-rate-limits", "--sms-test-file", "--quiet", "--help"}) {
+       {"--listen", "--database", "--store", "--tls-cert", "--tls-key", "--allow-origin",
+        "--max-json-bytes", "--max-rotation-bytes", "--max-file-bytes", "--quota-bytes",
+        "--threads", "--page-size", "--no-signups", "--no-rate-limits", "--sms-test-file",
+        "--quiet", "--help"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
 }

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "http/api.h"
+#include "store/open_store.h"
 
 namespace obelin::server {
 namespace {
@@ -101,14 +102,14 @@ void deepenListenQueue(int port) {
 
 std::expected<std::unique_ptr<ServerApp>, std::string> ServerApp::create(
     Config config, std::shared_ptr<SmsSender> sms) {
-  auto db = Db::open(config.databasePath);
-  if (!db) return std::unexpected(db.error());
+  auto store = openStore(config.store, config.databasePath);
+  if (!store) return std::unexpected(store.error());
   if (!sms) {
     sms = config.smsTestFile.empty() ? std::shared_ptr<SmsSender>(std::make_shared<NoSmsSender>())
                                      : std::make_shared<RecordingSmsSender>(config.smsTestFile);
   }
   std::unique_ptr<ServerApp> app(new ServerApp());
-  app->ctx_ = std::make_unique<Context>(std::move(config), std::move(*db), std::move(sms));
+  app->ctx_ = std::make_unique<Context>(std::move(config), std::move(*store), std::move(sms));
   const auto& c = app->ctx_->config;
   if (!c.tlsCert.empty()) {
     auto tls = std::make_unique<httplib::SSLServer>(c.tlsCert.c_str(), c.tlsKey.c_str());

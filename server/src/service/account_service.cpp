@@ -10,19 +10,19 @@
 namespace obelin::server {
 
 Result<AccountRecord> AccountService::load(const std::string& id) {
-  auto a = AccountStore(*ctx_.db).byId(id);
+  auto a = ctx_.store->accounts().byId(id);
   if (!a) return fail(401, "Your session has ended. Sign in again.");
   return *a;
 }
 
 Result<nlohmann::json> AccountService::create(const NewAccount& n) {
   if (!ctx_.config.signups) return fail(403, "This server isn't accepting new accounts");
-  return ctx_.db->write([&]() -> Result<nlohmann::json> {
-    AccountStore accounts(*ctx_.db);
+  return ctx_.store->write([&]() -> Result<nlohmann::json> {
+    auto& accounts = ctx_.store->accounts();
     if (accounts.exists(n.account.id, n.account.email)) {
       return fail(409, "That email already has an account");
     }
-    VaultStore vaults(*ctx_.db);
+    auto& vaults = ctx_.store->vaults();
     if (vaults.vault(n.vaultId)) return fail(409, "A vault with that id already exists");
     accounts.insert(n.account);
     vaults.insertVault(VaultRecord{n.vaultId, n.account.id, n.vaultEncName, 1, false, false});
@@ -34,7 +34,7 @@ Result<nlohmann::json> AccountService::create(const NewAccount& n) {
 }
 
 Result<nlohmann::json> AccountService::get(const Caller& c) {
-  return ctx_.db->read([&]() -> Result<nlohmann::json> {
+  return ctx_.store->read([&]() -> Result<nlohmann::json> {
     auto a = load(c.accountId);
     if (!a) return std::unexpected(a.error());
     return accountJson(*a);
@@ -42,25 +42,25 @@ Result<nlohmann::json> AccountService::get(const Caller& c) {
 }
 
 Result<nlohmann::json> AccountService::remove(const Caller& c) {
-  return ctx_.db->write([&]() -> Result<nlohmann::json> {
-    VaultStore vaults(*ctx_.db);
+  return ctx_.store->write([&]() -> Result<nlohmann::json> {
+    auto& vaults = ctx_.store->vaults();
     for (const auto& id : vaults.ownedBy(c.accountId)) vaults.removeVault(id);
     // Vaults it was a member of now hold a key it knew.
     for (const auto& [vault, member] : vaults.visibleTo(c.accountId)) {
       vaults.setNeedsRotation(vault.id, true);
     }
     for (const auto& id : vaults.hiddenByTravel(c.accountId)) vaults.setNeedsRotation(id, true);
-    AccountStore(*ctx_.db).remove(c.accountId);
+    ctx_.store->accounts().remove(c.accountId);
     return nlohmann::json{{"deleted", true}};
   });
 }
 
 Result<nlohmann::json> AccountService::changePassword(const Caller& c, const PasswordMaterial& m) {
-  return ctx_.db->write([&]() -> Result<nlohmann::json> {
+  return ctx_.store->write([&]() -> Result<nlohmann::json> {
     if (auto a = load(c.accountId); !a) return std::unexpected(a.error());
-    AccountStore(*ctx_.db).setPassword(c.accountId, m);
+    ctx_.store->accounts().setPassword(c.accountId, m);
     // Other devices must prove the new password before they sync again.
-    SessionStore(*ctx_.db).removeAllExcept(c.accountId, c.sessionId);
+    ctx_.store->sessions().removeAllExcept(c.accountId, c.sessionId);
     return nlohmann::json{{"ok", true}, {"kdf", nlohmann::json::parse(m.kdf)}};
   });
 }
@@ -73,7 +73,7 @@ nlohmann::json acceptance(const AccountRecord& a) {
 }  // namespace
 
 Result<nlohmann::json> AccountService::terms(const Caller& c) {
-  return ctx_.db->read([&]() -> Result<nlohmann::json> {
+  return ctx_.store->read([&]() -> Result<nlohmann::json> {
     auto a = load(c.accountId);
     if (!a) return std::unexpected(a.error());
     return nlohmann::json{{"acceptance", acceptance(*a)}, {"currentVersion", kTermsVersion}};
@@ -84,8 +84,8 @@ Result<nlohmann::json> AccountService::acceptTerms(const Caller& c, const std::s
   if (version != kTermsVersion) {
     return fail(400, "version must be the current terms version " + std::string(kTermsVersion));
   }
-  return ctx_.db->write([&]() -> Result<nlohmann::json> {
-    AccountStore(*ctx_.db).setTerms(c.accountId, version, ctx_.now());
+  return ctx_.store->write([&]() -> Result<nlohmann::json> {
+    ctx_.store->accounts().setTerms(c.accountId, version, ctx_.now());
     auto a = load(c.accountId);
     if (!a) return std::unexpected(a.error());
     return nlohmann::json{{"acceptance", acceptance(*a)}};
@@ -93,7 +93,7 @@ Result<nlohmann::json> AccountService::acceptTerms(const Caller& c, const std::s
 }
 
 Result<nlohmann::json> AccountService::travel(const Caller& c) {
-  return ctx_.db->read([&]() -> Result<nlohmann::json> {
+  return ctx_.store->read([&]() -> Result<nlohmann::json> {
     auto a = load(c.accountId);
     if (!a) return std::unexpected(a.error());
     return nlohmann::json{{"enabled", a->travelEnabled}};
@@ -101,23 +101,23 @@ Result<nlohmann::json> AccountService::travel(const Caller& c) {
 }
 
 Result<nlohmann::json> AccountService::setTravel(const Caller& c, bool enabled) {
-  return ctx_.db->write([&]() -> Result<nlohmann::json> {
+  return ctx_.store->write([&]() -> Result<nlohmann::json> {
     auto a = load(c.accountId);
     if (!a) return std::unexpected(a.error());
     if (a->travelEnabled && !enabled) {
       // The devices forgot these vaults; their items come back after the current cursor.
-      ItemStore items(*ctx_.db);
-      for (const auto& id : VaultStore(*ctx_.db).hiddenByTravel(c.accountId)) {
+      auto& items = ctx_.store->items();
+      for (const auto& id : ctx_.store->vaults().hiddenByTravel(c.accountId)) {
         items.refeedVault(id, c.accountId);
       }
     }
-    AccountStore(*ctx_.db).setTravel(c.accountId, enabled);
+    ctx_.store->accounts().setTravel(c.accountId, enabled);
     return nlohmann::json{{"enabled", enabled}};
   });
 }
 
 Result<nlohmann::json> AccountService::recoveryStatus(const Caller& c) {
-  return ctx_.db->read([&]() -> Result<nlohmann::json> {
+  return ctx_.store->read([&]() -> Result<nlohmann::json> {
     auto a = load(c.accountId);
     if (!a) return std::unexpected(a.error());
     const bool on = a->recoveryVerifier.has_value() && a->recoveryCreatedAt.has_value();
@@ -130,15 +130,15 @@ Result<nlohmann::json> AccountService::recoveryStatus(const Caller& c) {
 Result<nlohmann::json> AccountService::setRecovery(const Caller& c, const std::string& salt,
                                                    const std::string& verifier,
                                                    const std::string& blob) {
-  return ctx_.db->write([&]() -> Result<nlohmann::json> {
+  return ctx_.store->write([&]() -> Result<nlohmann::json> {
     const auto now = ctx_.now();
-    AccountStore(*ctx_.db).setRecovery(c.accountId, salt, verifier, blob, now);
+    ctx_.store->accounts().setRecovery(c.accountId, salt, verifier, blob, now);
     return nlohmann::json{{"createdAt", isoTime(now)}};
   });
 }
 
 Result<nlohmann::json> AccountService::recoveryAccount(const Caller& c) {
-  return ctx_.db->read([&]() -> Result<nlohmann::json> {
+  return ctx_.store->read([&]() -> Result<nlohmann::json> {
     auto a = load(c.accountId);
     if (!a) return std::unexpected(a.error());
     if (!a->recoverySalt || !a->recoveryBlob) return fail(404, "No recovery code is set up");
@@ -150,14 +150,14 @@ Result<nlohmann::json> AccountService::recoveryAccount(const Caller& c) {
 
 Result<nlohmann::json> AccountService::recoveryReset(const Caller& c, const PasswordMaterial& m,
                                                      const std::string& deviceName) {
-  return ctx_.db->write([&]() -> Result<nlohmann::json> {
+  return ctx_.store->write([&]() -> Result<nlohmann::json> {
     auto a = load(c.accountId);
     if (!a) return std::unexpected(a.error());
-    AccountStore accounts(*ctx_.db);
+    auto& accounts = ctx_.store->accounts();
     accounts.setPassword(c.accountId, m);
     // A recovery code works once; every other device signs in again.
     accounts.setRecovery(c.accountId, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
-    SessionStore sessions(*ctx_.db);
+    auto& sessions = ctx_.store->sessions();
     sessions.removeAllExcept(c.accountId, "");
     sessions.removeDevicesExcept(c.accountId, "");
     return auth_.openSession(c.accountId, "access", deviceName);
@@ -165,8 +165,8 @@ Result<nlohmann::json> AccountService::recoveryReset(const Caller& c, const Pass
 }
 
 Result<nlohmann::json> AccountService::devices(const Caller& c) {
-  return ctx_.db->read([&]() -> Result<nlohmann::json> {
-    SessionStore store(*ctx_.db);
+  return ctx_.store->read([&]() -> Result<nlohmann::json> {
+    auto& store = ctx_.store->sessions();
     auto sessions = nlohmann::json::array();
     for (const auto& s : store.list(c.accountId, "access")) {
       sessions.push_back({{"id", s.id},
@@ -189,8 +189,8 @@ Result<nlohmann::json> AccountService::devices(const Caller& c) {
 }
 
 Result<nlohmann::json> AccountService::revokeDevice(const Caller& c, const std::string& id) {
-  return ctx_.db->write([&]() -> Result<nlohmann::json> {
-    SessionStore store(*ctx_.db);
+  return ctx_.store->write([&]() -> Result<nlohmann::json> {
+    auto& store = ctx_.store->sessions();
     if (!store.remove(c.accountId, id) && !store.removeDevice(c.accountId, id)) {
       return fail(404, "No signed-in device with that id");
     }
@@ -200,8 +200,8 @@ Result<nlohmann::json> AccountService::revokeDevice(const Caller& c, const std::
 
 Result<nlohmann::json> AccountService::signOutOthers(
     const Caller& c, const std::optional<std::string>& deviceToken) {
-  return ctx_.db->write([&]() -> Result<nlohmann::json> {
-    SessionStore store(*ctx_.db);
+  return ctx_.store->write([&]() -> Result<nlohmann::json> {
+    auto& store = ctx_.store->sessions();
     const auto sessions = store.removeAllExcept(c.accountId, c.sessionId);
     const auto devices =
         store.removeDevicesExcept(c.accountId, deviceToken ? tokenHash(*deviceToken) : "");

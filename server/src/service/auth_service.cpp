@@ -38,8 +38,8 @@ Result<nlohmann::json> AuthService::start(const SignInRequest& r, bool recovery)
   }
   auto A = fromBase64url(r.A);
   if (!A || !srp::inGroup(*A)) return fail(400, "A must be a valid SRP public value");
-  auto account = ctx_.db->read([&]() -> Result<AccountRecord> {
-    auto a = AccountStore(*ctx_.db).byEmail(r.email);
+  auto account = ctx_.store->read([&]() -> Result<AccountRecord> {
+    auto a = ctx_.store->accounts().byEmail(r.email);
     if (!a) return fail(404, "No account with that email on this server");
     return *a;
   });
@@ -89,13 +89,13 @@ Result<nlohmann::json> AuthService::finish(const FinishRequest& r, bool recovery
                               : "Wrong master password or Secret Key");
   }
   const auto M2 = base64url(proof->M2);
-  auto result = ctx_.db->write([&]() -> Result<nlohmann::json> {
-    auto a = AccountStore(*ctx_.db).byId(c.accountId);
+  auto result = ctx_.store->write([&]() -> Result<nlohmann::json> {
+    auto a = ctx_.store->accounts().byId(c.accountId);
     if (!a) return fail(401, kExpired);
     if (mfaEnabled(*a)) {
       bool trusted = false;
       if (r.deviceToken) {
-        SessionStore sessions(*ctx_.db);
+        auto& sessions = ctx_.store->sessions();
         if (auto d = sessions.deviceByTokenHash(a->id, tokenHash(*r.deviceToken),
                                                 now - kTrustedDeviceIdleMs)) {
           sessions.touchDevice(d->id, now);
@@ -135,8 +135,8 @@ Result<nlohmann::json> AuthService::sendSignInCode(const std::string& mfaToken) 
   if (!ctx_.limiter.allow("sms:" + accountId, 5, 15 * kMinute, now)) {
     return fail(429, "Too many codes sent. Try again in a few minutes.");
   }
-  auto account = ctx_.db->read([&]() -> Result<AccountRecord> {
-    auto a = AccountStore(*ctx_.db).byId(accountId);
+  auto account = ctx_.store->read([&]() -> Result<AccountRecord> {
+    auto a = ctx_.store->accounts().byId(accountId);
     if (!a) return restart();
     return *a;
   });
@@ -177,8 +177,8 @@ Result<nlohmann::json> AuthService::verify(const std::string& mfaToken, const st
   if (!ctx_.limiter.allow("code:" + p.accountId, 20, 15 * kMinute, now)) {
     return fail(429, "Too many attempts. Try again in a few minutes.");
   }
-  auto result = ctx_.db->write([&]() -> Result<nlohmann::json> {
-    auto a = AccountStore(*ctx_.db).byId(p.accountId);
+  auto result = ctx_.store->write([&]() -> Result<nlohmann::json> {
+    auto a = ctx_.store->accounts().byId(p.accountId);
     if (!a) return restart();
     bool ok = false;
     if (method == "totp") {
@@ -187,7 +187,7 @@ Result<nlohmann::json> AuthService::verify(const std::string& mfaToken, const st
       ok = !p.smsCodeHash.empty() && now - p.smsSentAt < kFactorMs &&
            constantTimeEqual(toBytes(smsCodeHash(a->id, code)), toBytes(p.smsCodeHash));
     } else if (method == "backup") {
-      ok = MfaStore(*ctx_.db).useBackupCode(a->id, backupCodeHash(a->id, code));
+      ok = ctx_.store->mfa().useBackupCode(a->id, backupCodeHash(a->id, code));
     } else {
       return fail(400, "method must be totp, sms or backup");
     }
@@ -209,7 +209,7 @@ nlohmann::json AuthService::openSession(const std::string& accountId, const std:
   const auto now = ctx_.now();
   const auto token = newToken();
   const auto expires = now + (kind == "recovery" ? kRecoveryMs : kAccessMs);
-  SessionStore sessions(*ctx_.db);
+  auto& sessions = ctx_.store->sessions();
   sessions.removeExpired(now);
   sessions.insert(SessionRecord{newUuid(), accountId, kind, deviceName, now, now, expires},
                   tokenHash(token));
@@ -220,8 +220,8 @@ nlohmann::json AuthService::openSession(const std::string& accountId, const std:
 Result<Caller> AuthService::authenticate(const std::string& bearer, Need need) {
   if (bearer.empty()) return fail(401, "Sign in first");
   const auto now = ctx_.now();
-  auto session = ctx_.db->read([&]() -> Result<SessionRecord> {
-    auto s = SessionStore(*ctx_.db).byTokenHash(tokenHash(bearer));
+  auto session = ctx_.store->read([&]() -> Result<SessionRecord> {
+    auto s = ctx_.store->sessions().byTokenHash(tokenHash(bearer));
     if (!s || s->expiresAt <= now) return fail(401, "Your session has ended. Sign in again.");
     return *s;
   });
@@ -236,8 +236,8 @@ Result<Caller> AuthService::authenticate(const std::string& bearer, Need need) {
   }
   if (now - session->lastUsedAt > 60 * 1000) {
     // The device list shows when each session was last used; a minute's precision is enough.
-    ctx_.db->write([&]() -> Result<bool> {
-      SessionStore(*ctx_.db).touch(session->id, now);
+    ctx_.store->write([&]() -> Result<bool> {
+      ctx_.store->sessions().touch(session->id, now);
       return true;
     });
   }
@@ -246,8 +246,8 @@ Result<Caller> AuthService::authenticate(const std::string& bearer, Need need) {
 
 Result<nlohmann::json> AuthService::logout(const Caller& caller,
                                            const std::optional<std::string>& deviceToken) {
-  return ctx_.db->write([&]() -> Result<nlohmann::json> {
-    SessionStore sessions(*ctx_.db);
+  return ctx_.store->write([&]() -> Result<nlohmann::json> {
+    auto& sessions = ctx_.store->sessions();
     sessions.remove(caller.accountId, caller.sessionId);
     if (deviceToken) sessions.removeDeviceByTokenHash(caller.accountId, tokenHash(*deviceToken));
     return nlohmann::json{{"ok", true}};

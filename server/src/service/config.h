@@ -9,6 +9,7 @@ namespace obelin::server {
 struct Config {
   std::string host = "127.0.0.1";
   int port = 8787;
+  std::string store = "sqlite";  // the storage backend
   std::string databasePath{};
   std::string tlsCert{};
   std::string tlsKey{};

@@ -5,10 +5,11 @@
 #include <functional>
 #include <memory>
 
+#include "clock.h"
 #include "service/config.h"
 #include "service/rate_limiter.h"
 #include "service/sms_sender.h"
-#include "store/database.h"
+#include "store/store.h"
 
 namespace obelin::server {
 
@@ -17,15 +18,15 @@ class AuthService;
 // What every service shares: configuration, the store, the clock, limits and the sender.
 struct Context {
   Config config;
-  std::unique_ptr<Db> db;
+  std::unique_ptr<Store> store;
   std::shared_ptr<SmsSender> sms;
   RateLimiter limiter;
   // Tests move time forward through this; zero means the real clock.
   std::atomic<std::int64_t> clockOffsetMs{0};
 
-  Context(Config c, std::unique_ptr<Db> database, std::shared_ptr<SmsSender> sender)
+  Context(Config c, std::unique_ptr<Store> storage, std::shared_ptr<SmsSender> sender)
       : config(std::move(c)),
-        db(std::move(database)),
+        store(std::move(storage)),
         sms(std::move(sender)),
         limiter(config.rateLimits) {}
 

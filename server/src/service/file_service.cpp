@@ -13,14 +13,14 @@ Result<std::pair<int, nlohmann::json>> FileService::upload(const Caller& c, cons
     return fail(400, "The uploaded file doesn't match its sha256");
   }
   Bytes data(body.begin(), body.end());
-  return ctx_.db->write([&]() -> Result<std::pair<int, nlohmann::json>> {
-    auto access = requireEditor(*ctx_.db, u.vaultId, c.accountId);
+  return ctx_.store->write([&]() -> Result<std::pair<int, nlohmann::json>> {
+    auto access = requireEditor(*ctx_.store, u.vaultId, c.accountId);
     if (!access) return std::unexpected(access.error());
-    auto item = ItemStore(*ctx_.db).item(u.itemId, c.accountId);
+    auto item = ctx_.store->items().item(u.itemId, c.accountId);
     if (!item || item->vaultId != u.vaultId || item->encOverview.empty()) {
       return fail(404, "That item isn't on the server");
     }
-    FileStore files(*ctx_.db);
+    auto& files = ctx_.store->files();
     const nlohmann::json answer = {{"id", u.id}, {"size", data.size()}, {"sha256", u.sha256}};
     if (auto existing = files.file(u.id)) {
       if (existing->itemId == u.itemId && existing->sha256 == u.sha256)
@@ -37,20 +37,22 @@ Result<std::pair<int, nlohmann::json>> FileService::upload(const Caller& c, cons
 }
 
 Result<Bytes> FileService::download(const Caller& c, const std::string& id) {
-  return ctx_.db->read([&]() -> Result<Bytes> {
-    FileStore files(*ctx_.db);
+  return ctx_.store->read([&]() -> Result<Bytes> {
+    auto& files = ctx_.store->files();
     auto f = files.file(id);
-    if (!f || !requireMember(*ctx_.db, f->vaultId, c.accountId)) return fail(404, "File not found");
+    if (!f || !requireMember(*ctx_.store, f->vaultId, c.accountId))
+      return fail(404, "File not found");
     return *files.data(id);
   });
 }
 
 Result<nlohmann::json> FileService::remove(const Caller& c, const std::string& id) {
-  return ctx_.db->write([&]() -> Result<nlohmann::json> {
-    FileStore files(*ctx_.db);
+  return ctx_.store->write([&]() -> Result<nlohmann::json> {
+    auto& files = ctx_.store->files();
     auto f = files.file(id);
-    if (!f || !requireMember(*ctx_.db, f->vaultId, c.accountId)) return fail(404, "File not found");
-    if (auto access = requireEditor(*ctx_.db, f->vaultId, c.accountId); !access) {
+    if (!f || !requireMember(*ctx_.store, f->vaultId, c.accountId))
+      return fail(404, "File not found");
+    if (auto access = requireEditor(*ctx_.store, f->vaultId, c.accountId); !access) {
       return std::unexpected(access.error());
     }
     files.remove(id);

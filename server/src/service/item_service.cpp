@@ -12,11 +12,11 @@ std::unexpected<ApiError> conflict(const ItemRecord& current) {
 }
 
 // Finds an item through a vault the caller belongs to; anything else is not found.
-Result<std::pair<ItemRecord, VaultAccess>> editable(Db& db, const std::string& id,
+Result<std::pair<ItemRecord, VaultAccess>> editable(Store& store, const std::string& id,
                                                     const std::string& accountId) {
-  auto item = ItemStore(db).item(id, accountId);
+  auto item = store.items().item(id, accountId);
   if (!item) return fail(404, "Item not found");
-  auto access = requireMember(db, item->vaultId, accountId);
+  auto access = requireMember(store, item->vaultId, accountId);
   if (!access) return fail(404, "Item not found");
   if (access->second.role == "viewer")
     return fail(403, "You can view this vault but not change it");
@@ -26,8 +26,8 @@ Result<std::pair<ItemRecord, VaultAccess>> editable(Db& db, const std::string& i
 }  // namespace
 
 Result<nlohmann::json> ItemService::feed(const Caller& c, std::int64_t since) {
-  return ctx_.db->read([&]() -> Result<nlohmann::json> {
-    auto page = ItemStore(*ctx_.db).page(c.accountId, since, ctx_.config.feedPageSize);
+  return ctx_.store->read([&]() -> Result<nlohmann::json> {
+    auto page = ctx_.store->items().page(c.accountId, since, ctx_.config.feedPageSize);
     auto rows = nlohmann::json::array();
     for (const auto& item : page.items) rows.push_back(itemJson(item));
     return nlohmann::json{
@@ -36,13 +36,13 @@ Result<nlohmann::json> ItemService::feed(const Caller& c, std::int64_t since) {
 }
 
 Result<Created> ItemService::create(const Caller& c, const ItemWrite& w) {
-  return ctx_.db->write([&]() -> Result<Created> {
-    auto access = requireEditor(*ctx_.db, w.vaultId, c.accountId);
+  return ctx_.store->write([&]() -> Result<Created> {
+    auto access = requireEditor(*ctx_.store, w.vaultId, c.accountId);
     if (!access) return std::unexpected(access.error());
     if (auto r = checkKeyVersion(access->first, w.vaultKeyVersion); !r) {
       return std::unexpected(r.error());
     }
-    ItemStore items(*ctx_.db);
+    auto& items = ctx_.store->items();
     if (auto existing = items.item(w.id, c.accountId)) {
       // A create repeated after a lost answer finds its own item.
       if (existing->vaultId == w.vaultId && existing->encOverview == w.encOverview &&
@@ -60,8 +60,8 @@ Result<Created> ItemService::create(const Caller& c, const ItemWrite& w) {
 }
 
 Result<nlohmann::json> ItemService::update(const Caller& c, const ItemWrite& w) {
-  return ctx_.db->write([&]() -> Result<nlohmann::json> {
-    auto found = editable(*ctx_.db, w.id, c.accountId);
+  return ctx_.store->write([&]() -> Result<nlohmann::json> {
+    auto found = editable(*ctx_.store, w.id, c.accountId);
     if (!found) return std::unexpected(found.error());
     auto& [row, access] = *found;
     if (auto r = checkKeyVersion(access.first, w.vaultKeyVersion); !r) {
@@ -73,7 +73,7 @@ Result<nlohmann::json> ItemService::update(const Caller& c, const ItemWrite& w) 
     row.version += 1;
     row.deletedAt.reset();  // an update of a trashed item restores it
     row.updatedAt = ctx_.now();
-    ItemStore items(*ctx_.db);
+    auto& items = ctx_.store->items();
     items.update(row);
     row.seq = items.announce(row.id, row.vaultId, c.accountId);
     return itemJson(row);
@@ -82,8 +82,8 @@ Result<nlohmann::json> ItemService::update(const Caller& c, const ItemWrite& w) 
 
 Result<nlohmann::json> ItemService::remove(const Caller& c, const std::string& id,
                                            std::int64_t expectedVersion, bool purge) {
-  return ctx_.db->write([&]() -> Result<nlohmann::json> {
-    auto found = editable(*ctx_.db, id, c.accountId);
+  return ctx_.store->write([&]() -> Result<nlohmann::json> {
+    auto found = editable(*ctx_.store, id, c.accountId);
     if (!found) return std::unexpected(found.error());
     auto& row = found->first;
     if (row.encOverview.empty()) {
@@ -96,11 +96,11 @@ Result<nlohmann::json> ItemService::remove(const Caller& c, const std::string& i
     if (purge) {
       row.encOverview.clear();
       row.encDetails.clear();
-      FileStore(*ctx_.db).removeForItem(id);
+      ctx_.store->files().removeForItem(id);
     }
     row.version += 1;
     row.updatedAt = now;
-    ItemStore items(*ctx_.db);
+    auto& items = ctx_.store->items();
     items.update(row);
     row.seq = items.announce(row.id, row.vaultId, c.accountId);
     return itemJson(row);

@@ -48,21 +48,21 @@ std::optional<std::string> normalisePhone(const std::string& phone) {
 }  // namespace
 
 Result<nlohmann::json> MfaService::status(const Caller& c) {
-  return ctx_.db->read([&]() -> Result<nlohmann::json> {
-    auto a = AccountStore(*ctx_.db).byId(c.accountId);
+  return ctx_.store->read([&]() -> Result<nlohmann::json> {
+    auto a = ctx_.store->accounts().byId(c.accountId);
     if (!a) return fail(401, "Your session has ended. Sign in again.");
     return mfaStatus(ctx_, *a);
   });
 }
 
 Result<nlohmann::json> MfaService::beginTotp(const Caller& c) {
-  return ctx_.db->write([&]() -> Result<nlohmann::json> {
-    auto a = AccountStore(*ctx_.db).byId(c.accountId);
+  return ctx_.store->write([&]() -> Result<nlohmann::json> {
+    auto a = ctx_.store->accounts().byId(c.accountId);
     if (!a) return fail(401, "Your session has ended. Sign in again.");
     auto raw = randomBytes(20);
     const auto secret = totp::base32(raw);
     wipe(raw);
-    MfaStore(*ctx_.db).putSetup(c.accountId, "totp", MfaSetup{secret, ctx_.now(), 0});
+    ctx_.store->mfa().putSetup(c.accountId, "totp", MfaSetup{secret, ctx_.now(), 0});
     const auto uri = "otpauth://totp/Obelin:" + urlEncode(a->email) + "?secret=" + secret +
                      "&issuer=Obelin&algorithm=SHA1&digits=6&period=30";
     return nlohmann::json{{"secret", secret}, {"uri", uri}};
@@ -77,8 +77,8 @@ Result<nlohmann::json> MfaService::beginSms(const Caller& c, const std::string& 
     return fail(429, "Too many codes sent. Try again in a few minutes.");
   }
   auto code = newNumericCode();
-  auto stored = ctx_.db->write([&]() -> Result<bool> {
-    MfaStore(*ctx_.db).putSetup(
+  auto stored = ctx_.store->write([&]() -> Result<bool> {
+    ctx_.store->mfa().putSetup(
         c.accountId, "sms", MfaSetup{*phone + "|" + smsCodeHash(c.accountId, code), ctx_.now(), 0});
     return true;
   });
@@ -92,8 +92,8 @@ Result<nlohmann::json> MfaService::beginSms(const Caller& c, const std::string& 
 Result<nlohmann::json> MfaService::confirm(const Caller& c, const std::string& method,
                                            const ConfirmRequest& r) {
   // The attempt is counted in its own transaction so that a wrong code still counts.
-  auto setup = ctx_.db->write([&]() -> Result<MfaSetup> {
-    MfaStore store(*ctx_.db);
+  auto setup = ctx_.store->write([&]() -> Result<MfaSetup> {
+    auto& store = ctx_.store->mfa();
     auto s = store.setup(c.accountId, method);
     if (!s || ctx_.now() - s->startedAt > kSetupMs) {
       store.removeSetup(c.accountId, method);
@@ -108,8 +108,8 @@ Result<nlohmann::json> MfaService::confirm(const Caller& c, const std::string& m
   });
   if (!setup) {
     // Expiry and exhaustion remove the setup; that removal must stick.
-    ctx_.db->write([&]() -> Result<bool> {
-      MfaStore(*ctx_.db).removeSetup(c.accountId, method);
+    ctx_.store->write([&]() -> Result<bool> {
+      ctx_.store->mfa().removeSetup(c.accountId, method);
       return true;
     });
     return std::unexpected(setup.error());
@@ -127,8 +127,8 @@ Result<nlohmann::json> MfaService::confirm(const Caller& c, const std::string& m
                            toBytes(smsCodeHash(c.accountId, r.code)));
   }
   if (!ok) return fail(400, "That code didn't work. Check it and try again.");
-  return ctx_.db->write([&]() -> Result<nlohmann::json> {
-    AccountStore accounts(*ctx_.db);
+  return ctx_.store->write([&]() -> Result<nlohmann::json> {
+    auto& accounts = ctx_.store->accounts();
     auto a = accounts.byId(c.accountId);
     if (!a) return fail(401, "Your session has ended. Sign in again.");
     const bool wasEnabled = mfaEnabled(*a);
@@ -141,7 +141,7 @@ Result<nlohmann::json> MfaService::confirm(const Caller& c, const std::string& m
     } else {
       accounts.setSmsPhone(c.accountId, phone);
     }
-    MfaStore(*ctx_.db).removeSetup(c.accountId, method);
+    ctx_.store->mfa().removeSetup(c.accountId, method);
     nlohmann::json answer;
     answer["backupCodes"] =
         wasEnabled ? nlohmann::json() : nlohmann::json(issueBackupCodes(ctx_, c.accountId));
@@ -156,8 +156,8 @@ Result<nlohmann::json> MfaService::confirm(const Caller& c, const std::string& m
 
 Result<nlohmann::json> MfaService::disable(const Caller& c, const std::string& method) {
   if (method != "totp" && method != "sms") return fail(404, "Unknown second factor");
-  return ctx_.db->write([&]() -> Result<nlohmann::json> {
-    AccountStore accounts(*ctx_.db);
+  return ctx_.store->write([&]() -> Result<nlohmann::json> {
+    auto& accounts = ctx_.store->accounts();
     if (method == "totp") {
       accounts.setTotp(c.accountId, std::nullopt);
     } else {
@@ -166,16 +166,16 @@ Result<nlohmann::json> MfaService::disable(const Caller& c, const std::string& m
     auto a = accounts.byId(c.accountId);
     if (!a) return fail(401, "Your session has ended. Sign in again.");
     if (!mfaEnabled(*a)) {
-      MfaStore(*ctx_.db).clearBackupCodes(c.accountId);
-      SessionStore(*ctx_.db).removeDevicesExcept(c.accountId, "");
+      ctx_.store->mfa().clearBackupCodes(c.accountId);
+      ctx_.store->sessions().removeDevicesExcept(c.accountId, "");
     }
     return mfaStatus(ctx_, *a);
   });
 }
 
 Result<nlohmann::json> MfaService::regenerateBackupCodes(const Caller& c) {
-  return ctx_.db->write([&]() -> Result<nlohmann::json> {
-    auto a = AccountStore(*ctx_.db).byId(c.accountId);
+  return ctx_.store->write([&]() -> Result<nlohmann::json> {
+    auto a = ctx_.store->accounts().byId(c.accountId);
     if (!a) return fail(401, "Your session has ended. Sign in again.");
     if (!mfaEnabled(*a)) return fail(400, "Turn on two-step verification first");
     auto answer = nlohmann::json{{"backupCodes", issueBackupCodes(ctx_, c.accountId)}};

@@ -15,7 +15,7 @@ std::vector<std::string> mfaMethods(Context& ctx, const AccountRecord& a) {
   std::vector<std::string> methods;
   if (a.totpSecret) methods.emplace_back("totp");
   if (a.smsPhone && ctx.sms->available()) methods.emplace_back("sms");
-  if (MfaStore(*ctx.db).backupCodesLeft(a.id) > 0) methods.emplace_back("backup");
+  if (ctx.store->mfa().backupCodesLeft(a.id) > 0) methods.emplace_back("backup");
   return methods;
 }
 
@@ -30,8 +30,8 @@ nlohmann::json mfaStatus(Context& ctx, const AccountRecord& a) {
           {"totp", a.totpSecret.has_value()},
           {"sms", a.smsPhone.has_value()},
           {"phoneHint", phoneHint(a.smsPhone)},
-          {"backupCodesLeft", MfaStore(*ctx.db).backupCodesLeft(a.id)},
-          {"trustedDevices", SessionStore(*ctx.db).devices(a.id, since).size()},
+          {"backupCodesLeft", ctx.store->mfa().backupCodesLeft(a.id)},
+          {"trustedDevices", ctx.store->sessions().devices(a.id, since).size()},
           {"smsAvailable", ctx.sms->available()}};
 }
 
@@ -63,7 +63,7 @@ std::vector<std::string> issueBackupCodes(Context& ctx, const std::string& accou
   auto codes = newBackupCodes();
   std::vector<std::string> hashes;
   for (const auto& c : codes) hashes.push_back(backupCodeHash(accountId, c));
-  MfaStore(*ctx.db).replaceBackupCodes(accountId, hashes);
+  ctx.store->mfa().replaceBackupCodes(accountId, hashes);
   return codes;
 }
 
@@ -86,14 +86,14 @@ bool checkTotp(Context& ctx, const AccountRecord& a, const std::string& code) {
   const auto step = totp::matchingStep(*secret, code, ctx.now() / 1000);
   wipe(*secret);
   if (!step || *step <= a.totpLastStep) return false;
-  AccountStore(*ctx.db).setTotpLastStep(a.id, *step);
+  ctx.store->accounts().setTotpLastStep(a.id, *step);
   return true;
 }
 
 std::string trustDevice(Context& ctx, const std::string& accountId, const std::string& deviceName) {
   auto token = newToken();
   const auto now = ctx.now();
-  SessionStore(*ctx.db).insertDevice(accountId, TrustedDevice{newUuid(), deviceName, now, now},
+  ctx.store->sessions().insertDevice(accountId, TrustedDevice{newUuid(), deviceName, now, now},
                                      tokenHash(token));
   return token;
 }

@@ -8,15 +8,15 @@
 namespace obelin::server {
 
 Result<nlohmann::json> ShareService::create(const Caller& c, const NewShare& s) {
-  return ctx_.db->write([&]() -> Result<nlohmann::json> {
-    if (auto access = requireMember(*ctx_.db, s.vaultId, c.accountId); !access) {
+  return ctx_.store->write([&]() -> Result<nlohmann::json> {
+    if (auto access = requireMember(*ctx_.store, s.vaultId, c.accountId); !access) {
       return std::unexpected(access.error());
     }
-    auto item = ItemStore(*ctx_.db).item(s.itemId, c.accountId);
+    auto item = ctx_.store->items().item(s.itemId, c.accountId);
     if (!item || item->vaultId != s.vaultId || item->encOverview.empty()) {
       return fail(404, "Item not found");
     }
-    ShareStore shares(*ctx_.db);
+    auto& shares = ctx_.store->shares();
     if (shares.exists(s.id)) return fail(409, "A share link with that id already exists");
     const auto now = ctx_.now();
     const auto token = newToken();
@@ -29,10 +29,10 @@ Result<nlohmann::json> ShareService::create(const Caller& c, const NewShare& s) 
 }
 
 Result<nlohmann::json> ShareService::list(const Caller& c) {
-  return ctx_.db->read([&]() -> Result<nlohmann::json> {
+  return ctx_.store->read([&]() -> Result<nlohmann::json> {
     const auto now = ctx_.now();
     auto list = nlohmann::json::array();
-    for (const auto& s : ShareStore(*ctx_.db).forAccount(c.accountId)) {
+    for (const auto& s : ctx_.store->shares().forAccount(c.accountId)) {
       const bool active = s.expiresAt > now && (!s.maxViews || s.views < *s.maxViews);
       list.push_back({{"id", s.id},
                       {"itemId", s.itemId},
@@ -48,8 +48,8 @@ Result<nlohmann::json> ShareService::list(const Caller& c) {
 }
 
 Result<nlohmann::json> ShareService::revoke(const Caller& c, const std::string& id) {
-  return ctx_.db->write([&]() -> Result<nlohmann::json> {
-    if (!ShareStore(*ctx_.db).remove(c.accountId, id)) return fail(404, "Share link not found");
+  return ctx_.store->write([&]() -> Result<nlohmann::json> {
+    if (!ctx_.store->shares().remove(c.accountId, id)) return fail(404, "Share link not found");
     return nlohmann::json{{"deleted", true}};
   });
 }
@@ -57,8 +57,8 @@ Result<nlohmann::json> ShareService::revoke(const Caller& c, const std::string& 
 Result<nlohmann::json> ShareService::view(const std::string& token) {
   // Checking the limit and counting the view happen in one transaction, so two viewers
   // can never both get the last view.
-  return ctx_.db->write([&]() -> Result<nlohmann::json> {
-    ShareStore shares(*ctx_.db);
+  return ctx_.store->write([&]() -> Result<nlohmann::json> {
+    auto& shares = ctx_.store->shares();
     auto s = shares.byTokenHash(tokenHash(token));
     if (!s) return fail(404, "This link doesn't exist or was revoked");
     if (s->expiresAt <= ctx_.now()) return fail(410, "This link has expired");

@@ -2,27 +2,27 @@
 
 namespace obelin::server {
 
-Result<VaultAccess> requireMember(Db& db, const std::string& vaultId,
+Result<VaultAccess> requireMember(Store& store, const std::string& vaultId,
                                   const std::string& accountId) {
-  VaultStore store(db);
-  auto m = store.membership(vaultId, accountId);
-  auto v = m ? store.vault(vaultId) : std::nullopt;
+  auto& vaults = store.vaults();
+  auto m = vaults.membership(vaultId, accountId);
+  auto v = m ? vaults.vault(vaultId) : std::nullopt;
   if (!m || !v) return fail(404, "Vault not found");
   return VaultAccess{*v, *m};
 }
 
-Result<VaultAccess> requireEditor(Db& db, const std::string& vaultId,
+Result<VaultAccess> requireEditor(Store& store, const std::string& vaultId,
                                   const std::string& accountId) {
-  auto access = requireMember(db, vaultId, accountId);
+  auto access = requireMember(store, vaultId, accountId);
   if (access && access->second.role == "viewer") {
     return fail(403, "You can view this vault but not change it");
   }
   return access;
 }
 
-Result<VaultAccess> requireManager(Db& db, const std::string& vaultId,
+Result<VaultAccess> requireManager(Store& store, const std::string& vaultId,
                                    const std::string& accountId) {
-  auto access = requireMember(db, vaultId, accountId);
+  auto access = requireMember(store, vaultId, accountId);
   if (access && access->second.role != "manager") {
     return fail(403, "Only a manager of this vault can do that");
   }
@@ -36,10 +36,10 @@ Result<void> checkKeyVersion(const VaultRecord& v, std::optional<std::int64_t> s
   return {};
 }
 
-nlohmann::json vaultRow(Db& db, const VaultRecord& v, const Membership& m) {
-  VaultStore store(db);
+nlohmann::json vaultRow(Store& store, const VaultRecord& v, const Membership& m) {
+  auto& vaults = store.vaults();
   auto pending = nlohmann::json::array();
-  for (const auto& [k, fromKey] : store.pendingKeysFor(v.id, m.accountId, m.memberKeyVersion)) {
+  for (const auto& [k, fromKey] : vaults.pendingKeysFor(v.id, m.accountId, m.memberKeyVersion)) {
     pending.push_back({{"keyVersion", k.keyVersion},
                        {"fromId", k.fromId},
                        {"fromPublicKey", fromKey},
@@ -51,7 +51,7 @@ nlohmann::json vaultRow(Db& db, const VaultRecord& v, const Membership& m) {
           {"encVaultKey", m.encVaultKey},
           {"role", m.role},
           {"owned", v.ownerId == m.accountId},
-          {"shared", store.memberCount(v.id) > 1 || !store.invitesForVault(v.id).empty()},
+          {"shared", vaults.memberCount(v.id) > 1 || !vaults.invitesForVault(v.id).empty()},
           {"travelSafe", v.travelSafe},
           {"keyVersion", v.keyVersion},
           {"memberKeyVersion", m.memberKeyVersion},

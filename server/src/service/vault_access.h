@@ -6,21 +6,23 @@
 
 #include "api_error.h"
 #include "service/context.h"
-#include "store/vault_store.h"
+#include "store/store.h"
 
 namespace obelin::server {
 
 using VaultAccess = std::pair<VaultRecord, Membership>;
 
 // Unknown vaults and vaults of other accounts look the same: not found.
-Result<VaultAccess> requireMember(Db& db, const std::string& vaultId, const std::string& accountId);
-Result<VaultAccess> requireEditor(Db& db, const std::string& vaultId, const std::string& accountId);
-Result<VaultAccess> requireManager(Db& db, const std::string& vaultId,
+Result<VaultAccess> requireMember(Store& store, const std::string& vaultId,
+                                  const std::string& accountId);
+Result<VaultAccess> requireEditor(Store& store, const std::string& vaultId,
+                                  const std::string& accountId);
+Result<VaultAccess> requireManager(Store& store, const std::string& vaultId,
                                    const std::string& accountId);
 
 // Refuses writes sealed under a key the vault no longer uses.
 Result<void> checkKeyVersion(const VaultRecord& v, std::optional<std::int64_t> sentVersion);
 
-nlohmann::json vaultRow(Db& db, const VaultRecord& v, const Membership& m);
+nlohmann::json vaultRow(Store& store, const VaultRecord& v, const Membership& m);
 
 }  // namespace obelin::server

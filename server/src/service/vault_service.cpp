@@ -19,10 +19,10 @@ nlohmann::json inviteSummary(const InviteRecord& i, const std::string& email) {
 }  // namespace
 
 Result<nlohmann::json> VaultService::list(const Caller& c) {
-  return ctx_.db->read([&]() -> Result<nlohmann::json> {
+  return ctx_.store->read([&]() -> Result<nlohmann::json> {
     auto rows = nlohmann::json::array();
-    for (const auto& [v, m] : VaultStore(*ctx_.db).visibleTo(c.accountId)) {
-      rows.push_back(vaultRow(*ctx_.db, v, m));
+    for (const auto& [v, m] : ctx_.store->vaults().visibleTo(c.accountId)) {
+      rows.push_back(vaultRow(*ctx_.store, v, m));
     }
     return nlohmann::json{{"vaults", rows}};
   });
@@ -31,14 +31,14 @@ Result<nlohmann::json> VaultService::list(const Caller& c) {
 Result<nlohmann::json> VaultService::create(const Caller& c, const std::string& id,
                                             const std::string& encName,
                                             const std::string& encVaultKey) {
-  return ctx_.db->write([&]() -> Result<nlohmann::json> {
-    VaultStore store(*ctx_.db);
+  return ctx_.store->write([&]() -> Result<nlohmann::json> {
+    auto& store = ctx_.store->vaults();
     if (auto existing = store.vault(id)) {
       // A repeated create from a device that missed the answer gets the same vault back.
       auto m = store.membership(id, c.accountId);
       if (existing->ownerId == c.accountId && m && existing->encName == encName &&
           m->encVaultKey == encVaultKey) {
-        return vaultRow(*ctx_.db, *existing, *m);
+        return vaultRow(*ctx_.store, *existing, *m);
       }
       return fail(409, "A vault with that id already exists");
     }
@@ -46,32 +46,32 @@ Result<nlohmann::json> VaultService::create(const Caller& c, const std::string& 
     const Membership m{id, c.accountId, "manager", encVaultKey, 1};
     store.insertVault(v);
     store.insertMember(m);
-    return vaultRow(*ctx_.db, v, m);
+    return vaultRow(*ctx_.store, v, m);
   });
 }
 
 Result<nlohmann::json> VaultService::rename(const Caller& c, const std::string& id,
                                             const std::string& encName,
                                             const std::optional<std::string>& expected) {
-  return ctx_.db->write([&]() -> Result<nlohmann::json> {
-    auto access = requireManager(*ctx_.db, id, c.accountId);
+  return ctx_.store->write([&]() -> Result<nlohmann::json> {
+    auto access = requireManager(*ctx_.store, id, c.accountId);
     if (!access) return std::unexpected(access.error());
     auto& [v, m] = *access;
     if (expected && *expected != v.encName) {
       return fail(409, "The vault's name record changed on another device",
                   {{"encName", v.encName}});
     }
-    VaultStore(*ctx_.db).setName(id, encName);
+    ctx_.store->vaults().setName(id, encName);
     v.encName = encName;
-    return vaultRow(*ctx_.db, v, m);
+    return vaultRow(*ctx_.store, v, m);
   });
 }
 
 Result<nlohmann::json> VaultService::remove(const Caller& c, const std::string& id) {
-  return ctx_.db->write([&]() -> Result<nlohmann::json> {
-    auto access = requireManager(*ctx_.db, id, c.accountId);
+  return ctx_.store->write([&]() -> Result<nlohmann::json> {
+    auto access = requireManager(*ctx_.store, id, c.accountId);
     if (!access) return std::unexpected(access.error());
-    VaultStore(*ctx_.db).removeVault(id);
+    ctx_.store->vaults().removeVault(id);
     return nlohmann::json{{"deleted", true}};
   });
 }
@@ -79,8 +79,8 @@ Result<nlohmann::json> VaultService::remove(const Caller& c, const std::string& 
 Result<nlohmann::json> VaultService::storeKey(const Caller& c, const std::string& id,
                                               std::int64_t keyVersion,
                                               const std::string& encVaultKey) {
-  return ctx_.db->write([&]() -> Result<nlohmann::json> {
-    auto access = requireMember(*ctx_.db, id, c.accountId);
+  return ctx_.store->write([&]() -> Result<nlohmann::json> {
+    auto access = requireMember(*ctx_.store, id, c.accountId);
     if (!access) return std::unexpected(access.error());
     auto& [v, m] = *access;
     if (keyVersion > v.keyVersion) return fail(400, "keyVersion is newer than the vault's key");
@@ -88,41 +88,41 @@ Result<nlohmann::json> VaultService::storeKey(const Caller& c, const std::string
       return fail(409, "A newer key version is already stored for you",
                   {{"memberKeyVersion", m.memberKeyVersion}});
     }
-    VaultStore(*ctx_.db).setMemberKey(id, c.accountId, encVaultKey, keyVersion);
+    ctx_.store->vaults().setMemberKey(id, c.accountId, encVaultKey, keyVersion);
     m.encVaultKey = encVaultKey;
     m.memberKeyVersion = keyVersion;
-    return vaultRow(*ctx_.db, v, m);
+    return vaultRow(*ctx_.store, v, m);
   });
 }
 
 Result<nlohmann::json> VaultService::setTravelSafe(const Caller& c, const std::string& id,
                                                    bool safe) {
-  return ctx_.db->write([&]() -> Result<nlohmann::json> {
-    auto access = requireManager(*ctx_.db, id, c.accountId);
+  return ctx_.store->write([&]() -> Result<nlohmann::json> {
+    auto access = requireManager(*ctx_.store, id, c.accountId);
     if (!access) return std::unexpected(access.error());
     auto& [v, m] = *access;
-    VaultStore store(*ctx_.db);
+    auto& store = ctx_.store->vaults();
     if (safe && !v.travelSafe) {
       // Travelling members' devices dropped this vault; it comes back with all its items.
-      ItemStore items(*ctx_.db);
+      auto& items = ctx_.store->items();
       for (const auto& member : store.travellingMembers(id)) items.refeedVault(id, member);
     }
     store.setTravelSafe(id, safe);
     v.travelSafe = safe;
-    return vaultRow(*ctx_.db, v, m);
+    return vaultRow(*ctx_.store, v, m);
   });
 }
 
 Result<nlohmann::json> VaultService::rotationPlan(const Caller& c, const std::string& id) {
-  return ctx_.db->read([&]() -> Result<nlohmann::json> {
-    auto access = requireManager(*ctx_.db, id, c.accountId);
+  return ctx_.store->read([&]() -> Result<nlohmann::json> {
+    auto access = requireManager(*ctx_.store, id, c.accountId);
     if (!access) return std::unexpected(access.error());
-    VaultStore store(*ctx_.db);
+    auto& store = ctx_.store->vaults();
     auto members = nlohmann::json::array();
     for (const auto& m : store.members(id)) {
       members.push_back({{"accountId", m.accountId}, {"publicKey", m.publicKey}});
     }
-    AccountStore accounts(*ctx_.db);
+    auto& accounts = ctx_.store->accounts();
     auto invites = nlohmann::json::array();
     for (const auto& i : store.invitesForVault(id)) {
       auto r = accounts.byId(i.recipientId);
@@ -133,7 +133,7 @@ Result<nlohmann::json> VaultService::rotationPlan(const Caller& c, const std::st
                          {"inviterId", i.inviterId}});
     }
     auto items = nlohmann::json::array();
-    for (const auto& [itemId, version] : ItemStore(*ctx_.db).liveVersions(id)) {
+    for (const auto& [itemId, version] : ctx_.store->items().liveVersions(id)) {
       items.push_back({{"id", itemId}, {"version", version}});
     }
     return nlohmann::json{{"keyVersion", access->first.keyVersion},
@@ -147,8 +147,8 @@ Result<nlohmann::json> VaultService::rotate(const Caller& c, const std::string& 
                                             const RotateRequest& r) {
   // All or nothing: one transaction re-seals every item, moves the key version and hands
   // the new key to each member.
-  return ctx_.db->write([&]() -> Result<nlohmann::json> {
-    auto access = requireManager(*ctx_.db, id, c.accountId);
+  return ctx_.store->write([&]() -> Result<nlohmann::json> {
+    auto access = requireManager(*ctx_.store, id, c.accountId);
     if (!access) return std::unexpected(access.error());
     const auto& v = access->first;
     if (r.fromKeyVersion != v.keyVersion) {
@@ -159,7 +159,7 @@ Result<nlohmann::json> VaultService::rotate(const Caller& c, const std::string& 
       return fail(409, "This vault's member list changed on another device",
                   {{"encName", v.encName}});
     }
-    VaultStore store(*ctx_.db);
+    auto& store = ctx_.store->vaults();
     const auto members = store.members(id);
     if (r.removeAccountId) {
       if (*r.removeAccountId == c.accountId) return fail(400, "Leave the vault instead");
@@ -169,7 +169,7 @@ Result<nlohmann::json> VaultService::rotate(const Caller& c, const std::string& 
       });
       if (!known) return fail(404, "They're no longer in this vault");
     }
-    ItemStore items(*ctx_.db);
+    auto& items = ctx_.store->items();
     const auto live = items.liveVersions(id);
     std::map<std::string, std::int64_t> expected(live.begin(), live.end());
     std::set<std::string> seen;
@@ -245,10 +245,10 @@ Result<nlohmann::json> VaultService::rotate(const Caller& c, const std::string& 
 }
 
 Result<nlohmann::json> VaultService::members(const Caller& c, const std::string& id) {
-  return ctx_.db->read([&]() -> Result<nlohmann::json> {
-    auto access = requireMember(*ctx_.db, id, c.accountId);
+  return ctx_.store->read([&]() -> Result<nlohmann::json> {
+    auto access = requireMember(*ctx_.store, id, c.accountId);
     if (!access) return std::unexpected(access.error());
-    VaultStore store(*ctx_.db);
+    auto& store = ctx_.store->vaults();
     auto members = nlohmann::json::array();
     for (const auto& m : store.members(id)) {
       members.push_back({{"accountId", m.accountId},
@@ -257,7 +257,7 @@ Result<nlohmann::json> VaultService::members(const Caller& c, const std::string&
                          {"owner", m.owner},
                          {"publicKey", m.publicKey}});
     }
-    AccountStore accounts(*ctx_.db);
+    auto& accounts = ctx_.store->accounts();
     auto invites = nlohmann::json::array();
     for (const auto& i : store.invitesForVault(id)) {
       auto r = accounts.byId(i.recipientId);
@@ -270,10 +270,10 @@ Result<nlohmann::json> VaultService::members(const Caller& c, const std::string&
 Result<nlohmann::json> VaultService::setRole(const Caller& c, const std::string& id,
                                              const std::string& accountId,
                                              const std::string& role) {
-  return ctx_.db->write([&]() -> Result<nlohmann::json> {
-    auto access = requireManager(*ctx_.db, id, c.accountId);
+  return ctx_.store->write([&]() -> Result<nlohmann::json> {
+    auto access = requireManager(*ctx_.store, id, c.accountId);
     if (!access) return std::unexpected(access.error());
-    VaultStore store(*ctx_.db);
+    auto& store = ctx_.store->vaults();
     if (!store.membership(id, accountId)) return fail(404, "They're no longer in this vault");
     if (accountId == access->first.ownerId && role != "manager") {
       return fail(400, "The vault's owner stays a manager");
@@ -285,12 +285,12 @@ Result<nlohmann::json> VaultService::setRole(const Caller& c, const std::string&
 
 Result<nlohmann::json> VaultService::removeMember(const Caller& c, const std::string& id,
                                                   const std::string& accountId) {
-  return ctx_.db->write([&]() -> Result<nlohmann::json> {
+  return ctx_.store->write([&]() -> Result<nlohmann::json> {
     const bool leaving = accountId == c.accountId;
-    auto access = leaving ? requireMember(*ctx_.db, id, c.accountId)
-                          : requireManager(*ctx_.db, id, c.accountId);
+    auto access = leaving ? requireMember(*ctx_.store, id, c.accountId)
+                          : requireManager(*ctx_.store, id, c.accountId);
     if (!access) return std::unexpected(access.error());
-    VaultStore store(*ctx_.db);
+    auto& store = ctx_.store->vaults();
     if (accountId == access->first.ownerId) {
       return fail(400, leaving ? "You own this vault; delete it instead of leaving"
                                : "The vault's owner can't be removed");
@@ -305,15 +305,15 @@ Result<nlohmann::json> VaultService::removeMember(const Caller& c, const std::st
 
 Result<nlohmann::json> VaultService::invite(const Caller& c, const std::string& id,
                                             const InviteRequest& r) {
-  return ctx_.db->write([&]() -> Result<nlohmann::json> {
-    auto access = requireManager(*ctx_.db, id, c.accountId);
+  return ctx_.store->write([&]() -> Result<nlohmann::json> {
+    auto access = requireManager(*ctx_.store, id, c.accountId);
     if (!access) return std::unexpected(access.error());
-    auto recipient = AccountStore(*ctx_.db).byId(r.recipientId);
+    auto recipient = ctx_.store->accounts().byId(r.recipientId);
     if (!recipient || recipient->email != r.email) {
       return fail(404, "No account with that email on this server");
     }
     if (r.recipientId == c.accountId) return fail(400, "That's your own account");
-    VaultStore store(*ctx_.db);
+    auto& store = ctx_.store->vaults();
     if (store.membership(id, r.recipientId)) return fail(409, "They're already in this vault");
     for (const auto& open : store.invitesForVault(id)) {
       if (open.recipientId == r.recipientId) store.removeInvite(open.id);
@@ -328,10 +328,10 @@ Result<nlohmann::json> VaultService::invite(const Caller& c, const std::string& 
 }
 
 Result<nlohmann::json> VaultService::invitations(const Caller& c) {
-  return ctx_.db->read([&]() -> Result<nlohmann::json> {
-    AccountStore accounts(*ctx_.db);
+  return ctx_.store->read([&]() -> Result<nlohmann::json> {
+    auto& accounts = ctx_.store->accounts();
     auto list = nlohmann::json::array();
-    for (const auto& i : VaultStore(*ctx_.db).invitesForRecipient(c.accountId)) {
+    for (const auto& i : ctx_.store->vaults().invitesForRecipient(c.accountId)) {
       auto inviter = accounts.byId(i.inviterId);
       if (!inviter) continue;
       list.push_back({{"id", i.id},
@@ -352,8 +352,8 @@ Result<nlohmann::json> VaultService::invitations(const Caller& c) {
 
 Result<nlohmann::json> VaultService::accept(const Caller& c, const std::string& inviteId,
                                             const std::string& encVaultKey) {
-  return ctx_.db->write([&]() -> Result<nlohmann::json> {
-    VaultStore store(*ctx_.db);
+  return ctx_.store->write([&]() -> Result<nlohmann::json> {
+    auto& store = ctx_.store->vaults();
     auto invite = store.invite(inviteId);
     if (!invite || invite->recipientId != c.accountId) {
       return fail(404, "That invitation is no longer available");
@@ -364,15 +364,15 @@ Result<nlohmann::json> VaultService::accept(const Caller& c, const std::string& 
     if (!store.membership(v->id, c.accountId)) {
       // The invitation always carries the vault's current key (rotations re-issue it).
       store.insertMember(Membership{v->id, c.accountId, invite->role, encVaultKey, v->keyVersion});
-      ItemStore(*ctx_.db).refeedVault(v->id, c.accountId);
+      ctx_.store->items().refeedVault(v->id, c.accountId);
     }
-    return vaultRow(*ctx_.db, *v, *store.membership(v->id, c.accountId));
+    return vaultRow(*ctx_.store, *v, *store.membership(v->id, c.accountId));
   });
 }
 
 Result<nlohmann::json> VaultService::deleteInvite(const Caller& c, const std::string& inviteId) {
-  return ctx_.db->write([&]() -> Result<nlohmann::json> {
-    VaultStore store(*ctx_.db);
+  return ctx_.store->write([&]() -> Result<nlohmann::json> {
+    auto& store = ctx_.store->vaults();
     auto invite = store.invite(inviteId);
     if (!invite) return fail(404, "That invitation is no longer available");
     bool allowed = invite->recipientId == c.accountId || invite->inviterId == c.accountId;
@@ -390,8 +390,8 @@ Result<nlohmann::json> VaultService::lookup(const Caller& c, const std::string& 
   if (!ctx_.limiter.allow("lookup:" + c.accountId, 60, 60 * 1000, ctx_.now())) {
     return fail(429, "Too many lookups. Try again in a minute.");
   }
-  return ctx_.db->read([&]() -> Result<nlohmann::json> {
-    auto a = AccountStore(*ctx_.db).byEmail(email);
+  return ctx_.store->read([&]() -> Result<nlohmann::json> {
+    auto a = ctx_.store->accounts().byEmail(email);
     if (!a) return fail(404, "No account with that email on this server");
     return nlohmann::json{{"accountId", a->id}, {"email", a->email}, {"publicKey", a->publicKey}};
   });

@@ -1,10 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include "store/database.h"
 
 namespace obelin::server {
 
@@ -39,25 +38,23 @@ struct PasswordMaterial {
 // The account row: identity, password material, recovery, terms, travel and second factors.
 class AccountStore {
  public:
-  explicit AccountStore(Db& db) : db_(db) {}
+  virtual ~AccountStore() = default;
 
-  std::optional<AccountRecord> byId(const std::string& id);
-  std::optional<AccountRecord> byEmail(const std::string& email);
-  bool exists(const std::string& id, const std::string& email);
-  void insert(const AccountRecord& a);
-  void setPassword(const std::string& id, const PasswordMaterial& m);
-  void setRecovery(const std::string& id, const std::optional<std::string>& salt,
-                   const std::optional<std::string>& verifier,
-                   const std::optional<std::string>& blob, std::optional<std::int64_t> at);
-  void setTerms(const std::string& id, const std::string& version, std::int64_t at);
-  void setTravel(const std::string& id, bool enabled);
-  void setTotp(const std::string& id, const std::optional<std::string>& secret);
-  void setTotpLastStep(const std::string& id, std::int64_t step);
-  void setSmsPhone(const std::string& id, const std::optional<std::string>& phone);
-  void remove(const std::string& id);
-
- private:
-  Db& db_;
+  virtual std::optional<AccountRecord> byId(const std::string& id) = 0;
+  virtual std::optional<AccountRecord> byEmail(const std::string& email) = 0;
+  virtual bool exists(const std::string& id, const std::string& email) = 0;
+  virtual void insert(const AccountRecord& a) = 0;
+  virtual void setPassword(const std::string& id, const PasswordMaterial& m) = 0;
+  virtual void setRecovery(const std::string& id, const std::optional<std::string>& salt,
+                           const std::optional<std::string>& verifier,
+                           const std::optional<std::string>& blob,
+                           std::optional<std::int64_t> at) = 0;
+  virtual void setTerms(const std::string& id, const std::string& version, std::int64_t at) = 0;
+  virtual void setTravel(const std::string& id, bool enabled) = 0;
+  virtual void setTotp(const std::string& id, const std::optional<std::string>& secret) = 0;
+  virtual void setTotpLastStep(const std::string& id, std::int64_t step) = 0;
+  virtual void setSmsPhone(const std::string& id, const std::optional<std::string>& phone) = 0;
+  virtual void remove(const std::string& id) = 0;
 };
 
 nlohmann::json accountJson(const AccountRecord& a);

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "store/database.h"
+#include "crypto/encoding.h"
 
 namespace obelin::server {
 
@@ -19,17 +19,14 @@ struct FileRecord {
 // Sealed attachment bytes, kept as blobs beside their owner and item.
 class FileStore {
  public:
-  explicit FileStore(Db& db) : db_(db) {}
+  virtual ~FileStore() = default;
 
-  std::optional<FileRecord> file(const std::string& id);
-  std::optional<Bytes> data(const std::string& id);
-  void insert(const FileRecord& f, const Bytes& data);
-  void remove(const std::string& id);
-  void removeForItem(const std::string& itemId);
-  std::int64_t usedBy(const std::string& accountId);
-
- private:
-  Db& db_;
+  virtual std::optional<FileRecord> file(const std::string& id) = 0;
+  virtual std::optional<Bytes> data(const std::string& id) = 0;
+  virtual void insert(const FileRecord& f, const Bytes& data) = 0;
+  virtual void remove(const std::string& id) = 0;
+  virtual void removeForItem(const std::string& itemId) = 0;
+  virtual std::int64_t usedBy(const std::string& accountId) = 0;
 };
 
 }  // namespace obelin::server

@@ -1,11 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "store/database.h"
 
 namespace obelin::server {
 
@@ -30,22 +29,23 @@ struct FeedPage {
 // member to a new sequence number, so a pull after a cursor sees each change once.
 class ItemStore {
  public:
-  explicit ItemStore(Db& db) : db_(db) {}
+  virtual ~ItemStore() = default;
 
-  std::optional<ItemRecord> item(const std::string& id, const std::string& forAccount);
-  void insert(const ItemRecord& item);
-  void update(const ItemRecord& item);
+  // `seq` is the item's place in forAccount's feed, 0 when it has none.
+  virtual std::optional<ItemRecord> item(const std::string& id, const std::string& forAccount) = 0;
+  virtual void insert(const ItemRecord& item) = 0;
+  virtual void update(const ItemRecord& item) = 0;
   // Announces the item to every member of its vault; returns the account's new seq.
-  std::int64_t announce(const std::string& itemId, const std::string& vaultId,
-                        const std::string& accountId);
+  virtual std::int64_t announce(const std::string& itemId, const std::string& vaultId,
+                                const std::string& accountId) = 0;
   // Puts all items of a vault into one account's feed after its current cursor.
-  void refeedVault(const std::string& vaultId, const std::string& accountId);
-  FeedPage page(const std::string& accountId, std::int64_t since, std::int64_t limit);
+  virtual void refeedVault(const std::string& vaultId, const std::string& accountId) = 0;
+  // Entries after `since` in order, for vaults the account still belongs to and does not
+  // hide by travel mode; `more` when entries beyond `limit` remain.
+  virtual FeedPage page(const std::string& accountId, std::int64_t since, std::int64_t limit) = 0;
   // Live (not purged) items of a vault with their versions, for key rotation.
-  std::vector<std::pair<std::string, std::int64_t>> liveVersions(const std::string& vaultId);
-
- private:
-  Db& db_;
+  virtual std::vector<std::pair<std::string, std::int64_t>> liveVersions(
+      const std::string& vaultId) = 0;
 };
 
 nlohmann::json itemJson(const ItemRecord& item);

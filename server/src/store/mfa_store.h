@@ -1,10 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "store/database.h"
 
 namespace obelin::server {
 
@@ -17,20 +16,21 @@ struct MfaSetup {
 // Backup codes (hashed, single use) and second-factor setups waiting for confirmation.
 class MfaStore {
  public:
-  explicit MfaStore(Db& db) : db_(db) {}
+  virtual ~MfaStore() = default;
 
-  void replaceBackupCodes(const std::string& accountId, const std::vector<std::string>& hashes);
-  std::int64_t backupCodesLeft(const std::string& accountId);
-  bool useBackupCode(const std::string& accountId, const std::string& hash);
-  void clearBackupCodes(const std::string& accountId);
+  virtual void replaceBackupCodes(const std::string& accountId,
+                                  const std::vector<std::string>& hashes) = 0;
+  virtual std::int64_t backupCodesLeft(const std::string& accountId) = 0;
+  // Removes the code and says whether it was there: each code works once.
+  virtual bool useBackupCode(const std::string& accountId, const std::string& hash) = 0;
+  virtual void clearBackupCodes(const std::string& accountId) = 0;
 
-  void putSetup(const std::string& accountId, const std::string& method, const MfaSetup& s);
-  std::optional<MfaSetup> setup(const std::string& accountId, const std::string& method);
-  void countSetupAttempt(const std::string& accountId, const std::string& method);
-  void removeSetup(const std::string& accountId, const std::string& method);
-
- private:
-  Db& db_;
+  virtual void putSetup(const std::string& accountId, const std::string& method,
+                        const MfaSetup& s) = 0;
+  virtual std::optional<MfaSetup> setup(const std::string& accountId,
+                                        const std::string& method) = 0;
+  virtual void countSetupAttempt(const std::string& accountId, const std::string& method) = 0;
+  virtual void removeSetup(const std::string& accountId, const std::string& method) = 0;
 };
 
 }  // namespace obelin::server

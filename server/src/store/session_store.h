@@ -1,10 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "store/database.h"
 
 namespace obelin::server {
 
@@ -28,30 +27,31 @@ struct TrustedDevice {
 // Bearer sessions and trusted-device tokens; both are found by the hash of their token.
 class SessionStore {
  public:
-  explicit SessionStore(Db& db) : db_(db) {}
+  virtual ~SessionStore() = default;
 
-  void insert(const SessionRecord& s, const std::string& tokenHash);
-  std::optional<SessionRecord> byTokenHash(const std::string& tokenHash);
-  void touch(const std::string& id, std::int64_t at);
-  std::vector<SessionRecord> list(const std::string& accountId, const std::string& kind);
-  bool remove(const std::string& accountId, const std::string& id);
-  void removeByTokenHash(const std::string& tokenHash);
-  std::int64_t removeAllExcept(const std::string& accountId, const std::string& keepId);
-  void removeExpired(std::int64_t now);
+  virtual void insert(const SessionRecord& s, const std::string& tokenHash) = 0;
+  virtual std::optional<SessionRecord> byTokenHash(const std::string& tokenHash) = 0;
+  virtual void touch(const std::string& id, std::int64_t at) = 0;
+  virtual std::vector<SessionRecord> list(const std::string& accountId,
+                                          const std::string& kind) = 0;
+  virtual bool remove(const std::string& accountId, const std::string& id) = 0;
+  virtual void removeByTokenHash(const std::string& tokenHash) = 0;
+  virtual std::int64_t removeAllExcept(const std::string& accountId, const std::string& keepId) = 0;
+  virtual void removeExpired(std::int64_t now) = 0;
 
-  void insertDevice(const std::string& accountId, const TrustedDevice& d,
-                    const std::string& tokenHash);
+  virtual void insertDevice(const std::string& accountId, const TrustedDevice& d,
+                            const std::string& tokenHash) = 0;
   // A trusted device of this account whose last use is newer than `since`.
-  std::optional<TrustedDevice> deviceByTokenHash(const std::string& accountId,
-                                                 const std::string& tokenHash, std::int64_t since);
-  void touchDevice(const std::string& id, std::int64_t at);
-  std::vector<TrustedDevice> devices(const std::string& accountId, std::int64_t since);
-  bool removeDevice(const std::string& accountId, const std::string& id);
-  void removeDeviceByTokenHash(const std::string& accountId, const std::string& tokenHash);
-  std::int64_t removeDevicesExcept(const std::string& accountId, const std::string& keepHash);
-
- private:
-  Db& db_;
+  virtual std::optional<TrustedDevice> deviceByTokenHash(const std::string& accountId,
+                                                         const std::string& tokenHash,
+                                                         std::int64_t since) = 0;
+  virtual void touchDevice(const std::string& id, std::int64_t at) = 0;
+  virtual std::vector<TrustedDevice> devices(const std::string& accountId, std::int64_t since) = 0;
+  virtual bool removeDevice(const std::string& accountId, const std::string& id) = 0;
+  virtual void removeDeviceByTokenHash(const std::string& accountId,
+                                       const std::string& tokenHash) = 0;
+  virtual std::int64_t removeDevicesExcept(const std::string& accountId,
+                                           const std::string& keepHash) = 0;
 };
 
 }  // namespace obelin::server

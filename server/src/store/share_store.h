@@ -1,10 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "store/database.h"
 
 namespace obelin::server {
 
@@ -23,17 +22,15 @@ struct ShareRecord {
 // Share links: the sealed copy, its limits, and the hash of the token that opens it.
 class ShareStore {
  public:
-  explicit ShareStore(Db& db) : db_(db) {}
+  virtual ~ShareStore() = default;
 
-  bool exists(const std::string& id);
-  void insert(const ShareRecord& s, const std::string& tokenHash);
-  std::vector<ShareRecord> forAccount(const std::string& accountId);
-  bool remove(const std::string& accountId, const std::string& id);
-  std::optional<ShareRecord> byTokenHash(const std::string& tokenHash);
-  void countView(const std::string& id);
-
- private:
-  Db& db_;
+  virtual bool exists(const std::string& id) = 0;
+  virtual void insert(const ShareRecord& s, const std::string& tokenHash) = 0;
+  virtual std::vector<ShareRecord> forAccount(const std::string& accountId) = 0;
+  // Removes only the account's own link; says whether there was one.
+  virtual bool remove(const std::string& accountId, const std::string& id) = 0;
+  virtual std::optional<ShareRecord> byTokenHash(const std::string& tokenHash) = 0;
+  virtual void countView(const std::string& id) = 0;
 };
 
 }  // namespace obelin::server

@@ -1,11 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "store/database.h"
 
 namespace obelin::server {
 
@@ -57,43 +56,42 @@ struct InviteRecord {
 // Vaults with their members, the rotated keys waiting for members, and invitations.
 class VaultStore {
  public:
-  explicit VaultStore(Db& db) : db_(db) {}
+  virtual ~VaultStore() = default;
 
-  std::optional<VaultRecord> vault(const std::string& id);
-  void insertVault(const VaultRecord& v);
-  void setName(const std::string& id, const std::string& encName);
-  void setNeedsRotation(const std::string& id, bool value);
-  void setTravelSafe(const std::string& id, bool value);
-  void setKeyVersion(const std::string& id, std::int64_t version);
-  void removeVault(const std::string& id);
-  std::vector<std::string> ownedBy(const std::string& accountId);
+  virtual std::optional<VaultRecord> vault(const std::string& id) = 0;
+  virtual void insertVault(const VaultRecord& v) = 0;
+  virtual void setName(const std::string& id, const std::string& encName) = 0;
+  virtual void setNeedsRotation(const std::string& id, bool value) = 0;
+  virtual void setTravelSafe(const std::string& id, bool value) = 0;
+  virtual void setKeyVersion(const std::string& id, std::int64_t version) = 0;
+  virtual void removeVault(const std::string& id) = 0;
+  virtual std::vector<std::string> ownedBy(const std::string& accountId) = 0;
 
-  std::optional<Membership> membership(const std::string& vaultId, const std::string& accountId);
-  void insertMember(const Membership& m);
-  void setMemberKey(const std::string& vaultId, const std::string& accountId,
-                    const std::string& encVaultKey, std::int64_t version);
-  void setRole(const std::string& vaultId, const std::string& accountId, const std::string& role);
-  void removeMember(const std::string& vaultId, const std::string& accountId);
-  std::vector<MemberInfo> members(const std::string& vaultId);
-  std::int64_t memberCount(const std::string& vaultId);
+  virtual std::optional<Membership> membership(const std::string& vaultId,
+                                               const std::string& accountId) = 0;
+  virtual void insertMember(const Membership& m) = 0;
+  virtual void setMemberKey(const std::string& vaultId, const std::string& accountId,
+                            const std::string& encVaultKey, std::int64_t version) = 0;
+  virtual void setRole(const std::string& vaultId, const std::string& accountId,
+                       const std::string& role) = 0;
+  virtual void removeMember(const std::string& vaultId, const std::string& accountId) = 0;
+  virtual std::vector<MemberInfo> members(const std::string& vaultId) = 0;
+  virtual std::int64_t memberCount(const std::string& vaultId) = 0;
   // The vaults an account sees; with travel safety on, only those marked safe.
-  std::vector<std::pair<VaultRecord, Membership>> visibleTo(const std::string& accountId);
-  std::vector<std::string> hiddenByTravel(const std::string& accountId);
-  std::vector<std::string> travellingMembers(const std::string& vaultId);
+  virtual std::vector<std::pair<VaultRecord, Membership>> visibleTo(
+      const std::string& accountId) = 0;
+  virtual std::vector<std::string> hiddenByTravel(const std::string& accountId) = 0;
+  virtual std::vector<std::string> travellingMembers(const std::string& vaultId) = 0;
 
-  void insertPendingKey(const std::string& vaultId, const PendingKey& k);
-  std::vector<std::pair<PendingKey, std::string>> pendingKeysFor(const std::string& vaultId,
-                                                                 const std::string& accountId,
-                                                                 std::int64_t above);
+  virtual void insertPendingKey(const std::string& vaultId, const PendingKey& k) = 0;
+  virtual std::vector<std::pair<PendingKey, std::string>> pendingKeysFor(
+      const std::string& vaultId, const std::string& accountId, std::int64_t above) = 0;
 
-  void putInvite(const InviteRecord& i);
-  std::optional<InviteRecord> invite(const std::string& id);
-  std::vector<InviteRecord> invitesForVault(const std::string& vaultId);
-  std::vector<InviteRecord> invitesForRecipient(const std::string& accountId);
-  void removeInvite(const std::string& id);
-
- private:
-  Db& db_;
+  virtual void putInvite(const InviteRecord& i) = 0;
+  virtual std::optional<InviteRecord> invite(const std::string& id) = 0;
+  virtual std::vector<InviteRecord> invitesForVault(const std::string& vaultId) = 0;
+  virtual std::vector<InviteRecord> invitesForRecipient(const std::string& accountId) = 0;
+  virtual void removeInvite(const std::string& id) = 0;
 };
 
 }  // namespace obelin::server

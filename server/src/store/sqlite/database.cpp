@@ -1,11 +1,11 @@
-#include "store/database.h"
+#include "store/sqlite/database.h"
 
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <iostream>
 
-#include "store/migration_list.h"
+#include "clock.h"
+#include "store/sqlite/migration_list.h"
 
 namespace obelin::server {
 namespace {
@@ -157,9 +157,21 @@ void Db::rollbackQuietly() {
   if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-std::unexpected<ApiError> Db::storageFailure(const DbError& e) {
-  std::cerr << "obelin-server: storage failure: " << e.what() << "\n";
-  return fail(503, "The server couldn't store that right now. Try again later.");
+std::expected<void, std::string> Db::transaction(bool writes, const std::function<bool()>& body) {
+  std::lock_guard lock(mutex_);
+  try {
+    exec(writes ? "BEGIN IMMEDIATE" : "BEGIN");
+    const bool keep = body();
+    exec(keep || !writes ? "COMMIT" : "ROLLBACK");
+    return {};
+  } catch (const DbError& e) {
+    rollbackQuietly();
+    return std::unexpected(std::string(e.what()));
+  } catch (...) {
+    // Any other failure must not leave the shared connection inside a transaction.
+    rollbackQuietly();
+    throw;
+  }
 }
 
 void Db::bindOne(sqlite3_stmt* s, int i, std::nullptr_t) {
@@ -173,23 +185,6 @@ void Db::bindOne(sqlite3_stmt* s, int i, std::string_view v) {
 }
 void Db::bindOne(sqlite3_stmt* s, int i, const Bytes& v) {
   sqlite3_bind_blob64(s, i, v.data(), v.size(), SQLITE_TRANSIENT);
-}
-
-std::int64_t nowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
-std::string isoTime(std::int64_t ms) {
-  const std::time_t secs = static_cast<std::time_t>(ms / 1000);
-  std::tm tm{};
-  gmtime_r(&secs, &tm);
-  char buf[96];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900,
-                tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
-                static_cast<int>(ms % 1000));
-  return buf;
 }
 
 }  // namespace obelin::server

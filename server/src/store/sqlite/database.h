@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -15,12 +16,11 @@
 #include <type_traits>
 #include <unordered_map>
 
-#include "api_error.h"
 #include "crypto/encoding.h"
 
 namespace obelin::server {
 
-// Thrown only inside the store and turned into an ApiError at the transaction boundary.
+// Thrown only inside the store and turned into an error value at the transaction boundary.
 struct DbError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
@@ -48,38 +48,9 @@ class Db {
   Db(const Db&) = delete;
   Db& operator=(const Db&) = delete;
 
-  // Runs fn in one IMMEDIATE transaction; an error result or a storage failure rolls back.
-  template <class F>
-  auto write(F&& fn) -> decltype(fn()) {
-    std::lock_guard lock(mutex_);
-    try {
-      exec("BEGIN IMMEDIATE");
-      auto result = fn();
-      if (result) {
-        exec("COMMIT");
-      } else {
-        exec("ROLLBACK");
-      }
-      return result;
-    } catch (const DbError& e) {
-      rollbackQuietly();
-      return storageFailure(e);
-    }
-  }
-
-  template <class F>
-  auto read(F&& fn) -> decltype(fn()) {
-    std::lock_guard lock(mutex_);
-    try {
-      exec("BEGIN");
-      auto result = fn();
-      exec("COMMIT");
-      return result;
-    } catch (const DbError& e) {
-      rollbackQuietly();
-      return storageFailure(e);
-    }
-  }
+  // Runs body in one transaction (IMMEDIATE when it writes). A write keeps its changes only
+  // when body returns true; a storage failure rolls back and comes back as its description.
+  std::expected<void, std::string> transaction(bool writes, const std::function<bool()>& body);
 
   template <class... Args>
   void exec(std::string_view sql, const Args&... args) {
@@ -120,7 +91,6 @@ class Db {
   sqlite3_stmt* prepare(std::string_view sql);
   bool stepRow(sqlite3_stmt* stmt);
   void rollbackQuietly();
-  static std::unexpected<ApiError> storageFailure(const DbError& e);
 
   void bindOne(sqlite3_stmt* s, int i, std::nullptr_t);
   void bindOne(sqlite3_stmt* s, int i, std::int64_t v);
@@ -156,8 +126,5 @@ class Db {
   bool stopping_ = false;
   std::thread checkpointer_;
 };
-
-std::int64_t nowMs();
-std::string isoTime(std::int64_t ms);
 
 }  // namespace obelin::server

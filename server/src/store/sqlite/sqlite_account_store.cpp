@@ -1,4 +1,6 @@
-#include "store/account_store.h"
+#include "store/sqlite/sqlite_account_store.h"
+
+#include "clock.h"
 
 namespace obelin::server {
 namespace {
@@ -37,21 +39,21 @@ std::string select(std::string_view where) {
 
 }  // namespace
 
-std::optional<AccountRecord> AccountStore::byId(const std::string& id) {
+std::optional<AccountRecord> SqliteAccountStore::byId(const std::string& id) {
   static const auto sql = select("id = ?");
   return db_.one(sql, fromRow, id);
 }
 
-std::optional<AccountRecord> AccountStore::byEmail(const std::string& email) {
+std::optional<AccountRecord> SqliteAccountStore::byEmail(const std::string& email) {
   static const auto sql = select("email = ?");
   return db_.one(sql, fromRow, email);
 }
 
-bool AccountStore::exists(const std::string& id, const std::string& email) {
+bool SqliteAccountStore::exists(const std::string& id, const std::string& email) {
   return db_.count("SELECT COUNT(*) FROM accounts WHERE id = ? OR email = ?", id, email) > 0;
 }
 
-void AccountStore::insert(const AccountRecord& a) {
+void SqliteAccountStore::insert(const AccountRecord& a) {
   db_.exec(
       "INSERT INTO accounts (id, email, kdf, secret_key_version, enc_keyset, public_key, "
       "srp_group, srp_salt, srp_verifier, terms_version, terms_accepted_at, created_at) "
@@ -60,54 +62,47 @@ void AccountStore::insert(const AccountRecord& a) {
       a.termsVersion, a.termsAcceptedAt, nowMs());
 }
 
-void AccountStore::setPassword(const std::string& id, const PasswordMaterial& m) {
+void SqliteAccountStore::setPassword(const std::string& id, const PasswordMaterial& m) {
   db_.exec(
       "UPDATE accounts SET kdf = ?, enc_keyset = ?, srp_salt = ?, srp_verifier = ? WHERE id = ?",
       m.kdf, m.encKeyset, m.srpSalt, m.srpVerifier, id);
 }
 
-void AccountStore::setRecovery(const std::string& id, const std::optional<std::string>& salt,
-                               const std::optional<std::string>& verifier,
-                               const std::optional<std::string>& blob,
-                               std::optional<std::int64_t> at) {
+void SqliteAccountStore::setRecovery(const std::string& id, const std::optional<std::string>& salt,
+                                     const std::optional<std::string>& verifier,
+                                     const std::optional<std::string>& blob,
+                                     std::optional<std::int64_t> at) {
   db_.exec(
       "UPDATE accounts SET recovery_salt = ?, recovery_verifier = ?, recovery_blob = ?, "
       "recovery_created_at = ? WHERE id = ?",
       salt, verifier, blob, at, id);
 }
 
-void AccountStore::setTerms(const std::string& id, const std::string& version, std::int64_t at) {
+void SqliteAccountStore::setTerms(const std::string& id, const std::string& version,
+                                  std::int64_t at) {
   db_.exec("UPDATE accounts SET terms_version = ?, terms_accepted_at = ? WHERE id = ?", version, at,
            id);
 }
 
-void AccountStore::setTravel(const std::string& id, bool enabled) {
+void SqliteAccountStore::setTravel(const std::string& id, bool enabled) {
   db_.exec("UPDATE accounts SET travel_enabled = ? WHERE id = ?", enabled, id);
 }
 
-void AccountStore::setTotp(const std::string& id, const std::optional<std::string>& secret) {
+void SqliteAccountStore::setTotp(const std::string& id, const std::optional<std::string>& secret) {
   db_.exec("UPDATE accounts SET totp_secret = ?, totp_last_step = 0 WHERE id = ?", secret, id);
 }
 
-void AccountStore::setTotpLastStep(const std::string& id, std::int64_t step) {
+void SqliteAccountStore::setTotpLastStep(const std::string& id, std::int64_t step) {
   db_.exec("UPDATE accounts SET totp_last_step = ? WHERE id = ?", step, id);
 }
 
-void AccountStore::setSmsPhone(const std::string& id, const std::optional<std::string>& phone) {
+void SqliteAccountStore::setSmsPhone(const std::string& id,
+                                     const std::optional<std::string>& phone) {
   db_.exec("UPDATE accounts SET sms_phone = ? WHERE id = ?", phone, id);
 }
 
-void AccountStore::remove(const std::string& id) {
+void SqliteAccountStore::remove(const std::string& id) {
   db_.exec("DELETE FROM accounts WHERE id = ?", id);
-}
-
-nlohmann::json accountJson(const AccountRecord& a) {
-  return {{"accountId", a.id},
-          {"email", a.email},
-          {"kdf", nlohmann::json::parse(a.kdf)},
-          {"secretKeyVersion", a.secretKeyVersion},
-          {"encKeyset", a.encKeyset},
-          {"publicKey", a.publicKey}};
 }
 
 }  // namespace obelin::server

@@ -1,8 +1,10 @@
-#include "store/file_store.h"
+#include "store/sqlite/sqlite_file_store.h"
+
+#include "clock.h"
 
 namespace obelin::server {
 
-std::optional<FileRecord> FileStore::file(const std::string& id) {
+std::optional<FileRecord> SqliteFileStore::file(const std::string& id) {
   return db_.one(
       "SELECT id, account_id, vault_id, item_id, sha256, size FROM files WHERE id = ?",
       [](Row r) {
@@ -11,27 +13,27 @@ std::optional<FileRecord> FileStore::file(const std::string& id) {
       id);
 }
 
-std::optional<Bytes> FileStore::data(const std::string& id) {
+std::optional<Bytes> SqliteFileStore::data(const std::string& id) {
   return db_.one(
       "SELECT data FROM files WHERE id = ?", [](Row r) { return r.blob(0); }, id);
 }
 
-void FileStore::insert(const FileRecord& f, const Bytes& data) {
+void SqliteFileStore::insert(const FileRecord& f, const Bytes& data) {
   db_.exec(
       "INSERT INTO files (id, account_id, vault_id, item_id, sha256, size, data, created_at) "
       "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
       f.id, f.accountId, f.vaultId, f.itemId, f.sha256, f.size, data, nowMs());
 }
 
-void FileStore::remove(const std::string& id) {
+void SqliteFileStore::remove(const std::string& id) {
   db_.exec("DELETE FROM files WHERE id = ?", id);
 }
 
-void FileStore::removeForItem(const std::string& itemId) {
+void SqliteFileStore::removeForItem(const std::string& itemId) {
   db_.exec("DELETE FROM files WHERE item_id = ?", itemId);
 }
 
-std::int64_t FileStore::usedBy(const std::string& accountId) {
+std::int64_t SqliteFileStore::usedBy(const std::string& accountId) {
   return db_.count("SELECT COALESCE(SUM(size), 0) FROM files WHERE account_id = ?", accountId);
 }
 

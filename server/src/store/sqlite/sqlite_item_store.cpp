@@ -1,4 +1,4 @@
-#include "store/item_store.h"
+#include "store/sqlite/sqlite_item_store.h"
 
 namespace obelin::server {
 namespace {
@@ -10,7 +10,8 @@ ItemRecord itemFromRow(const Row& r) {
 
 }  // namespace
 
-std::optional<ItemRecord> ItemStore::item(const std::string& id, const std::string& forAccount) {
+std::optional<ItemRecord> SqliteItemStore::item(const std::string& id,
+                                                const std::string& forAccount) {
   return db_.one(
       "SELECT i.id, i.vault_id, i.enc_overview, i.enc_details, i.version, i.deleted_at, "
       "i.updated_at, COALESCE(f.seq, 0) FROM items i LEFT JOIN feed f ON f.item_id = i.id AND "
@@ -18,22 +19,22 @@ std::optional<ItemRecord> ItemStore::item(const std::string& id, const std::stri
       itemFromRow, forAccount, id);
 }
 
-void ItemStore::insert(const ItemRecord& i) {
+void SqliteItemStore::insert(const ItemRecord& i) {
   db_.exec(
       "INSERT INTO items (id, vault_id, enc_overview, enc_details, version, deleted_at, "
       "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
       i.id, i.vaultId, i.encOverview, i.encDetails, i.version, i.deletedAt, i.updatedAt);
 }
 
-void ItemStore::update(const ItemRecord& i) {
+void SqliteItemStore::update(const ItemRecord& i) {
   db_.exec(
       "UPDATE items SET enc_overview = ?, enc_details = ?, version = ?, deleted_at = ?, "
       "updated_at = ? WHERE id = ?",
       i.encOverview, i.encDetails, i.version, i.deletedAt, i.updatedAt, i.id);
 }
 
-std::int64_t ItemStore::announce(const std::string& itemId, const std::string& vaultId,
-                                 const std::string& accountId) {
+std::int64_t SqliteItemStore::announce(const std::string& itemId, const std::string& vaultId,
+                                       const std::string& accountId) {
   db_.exec(
       "INSERT OR REPLACE INTO feed (account_id, item_id) "
       "SELECT account_id, ? FROM vault_members WHERE vault_id = ?",
@@ -41,14 +42,15 @@ std::int64_t ItemStore::announce(const std::string& itemId, const std::string& v
   return db_.count("SELECT seq FROM feed WHERE account_id = ? AND item_id = ?", accountId, itemId);
 }
 
-void ItemStore::refeedVault(const std::string& vaultId, const std::string& accountId) {
+void SqliteItemStore::refeedVault(const std::string& vaultId, const std::string& accountId) {
   db_.exec(
       "INSERT OR REPLACE INTO feed (account_id, item_id) "
       "SELECT ?, id FROM items WHERE vault_id = ? ORDER BY updated_at, id",
       accountId, vaultId);
 }
 
-FeedPage ItemStore::page(const std::string& accountId, std::int64_t since, std::int64_t limit) {
+FeedPage SqliteItemStore::page(const std::string& accountId, std::int64_t since,
+                               std::int64_t limit) {
   FeedPage page;
   page.nextCursor = since;
   db_.each(
@@ -67,24 +69,13 @@ FeedPage ItemStore::page(const std::string& accountId, std::int64_t since, std::
   return page;
 }
 
-std::vector<std::pair<std::string, std::int64_t>> ItemStore::liveVersions(
+std::vector<std::pair<std::string, std::int64_t>> SqliteItemStore::liveVersions(
     const std::string& vaultId) {
   std::vector<std::pair<std::string, std::int64_t>> out;
   db_.each(
       "SELECT id, version FROM items WHERE vault_id = ? AND enc_overview != '' ORDER BY id",
       [&](Row r) { out.emplace_back(r.text(0), r.integer(1)); }, vaultId);
   return out;
-}
-
-nlohmann::json itemJson(const ItemRecord& i) {
-  return {{"id", i.id},
-          {"vaultId", i.vaultId},
-          {"encOverview", i.encOverview},
-          {"encDetails", i.encDetails},
-          {"version", i.version},
-          {"seq", i.seq},
-          {"deletedAt", i.deletedAt ? nlohmann::json(isoTime(*i.deletedAt)) : nlohmann::json()},
-          {"updatedAt", isoTime(i.updatedAt)}};
 }
 
 }  // namespace obelin::server

@@ -1,9 +1,9 @@
-#include "store/mfa_store.h"
+#include "store/sqlite/sqlite_mfa_store.h"
 
 namespace obelin::server {
 
-void MfaStore::replaceBackupCodes(const std::string& accountId,
-                                  const std::vector<std::string>& hashes) {
+void SqliteMfaStore::replaceBackupCodes(const std::string& accountId,
+                                        const std::vector<std::string>& hashes) {
   clearBackupCodes(accountId);
   for (const auto& h : hashes) {
     db_.exec("INSERT OR IGNORE INTO backup_codes (account_id, code_hash) VALUES (?, ?)", accountId,
@@ -11,28 +11,29 @@ void MfaStore::replaceBackupCodes(const std::string& accountId,
   }
 }
 
-std::int64_t MfaStore::backupCodesLeft(const std::string& accountId) {
+std::int64_t SqliteMfaStore::backupCodesLeft(const std::string& accountId) {
   return db_.count("SELECT COUNT(*) FROM backup_codes WHERE account_id = ?", accountId);
 }
 
-bool MfaStore::useBackupCode(const std::string& accountId, const std::string& hash) {
+bool SqliteMfaStore::useBackupCode(const std::string& accountId, const std::string& hash) {
   db_.exec("DELETE FROM backup_codes WHERE account_id = ? AND code_hash = ?", accountId, hash);
   return db_.changes() > 0;
 }
 
-void MfaStore::clearBackupCodes(const std::string& accountId) {
+void SqliteMfaStore::clearBackupCodes(const std::string& accountId) {
   db_.exec("DELETE FROM backup_codes WHERE account_id = ?", accountId);
 }
 
-void MfaStore::putSetup(const std::string& accountId, const std::string& method,
-                        const MfaSetup& s) {
+void SqliteMfaStore::putSetup(const std::string& accountId, const std::string& method,
+                              const MfaSetup& s) {
   db_.exec(
       "INSERT OR REPLACE INTO mfa_setups (account_id, method, secret, started_at, attempts) "
       "VALUES (?, ?, ?, ?, 0)",
       accountId, method, s.secret, s.startedAt);
 }
 
-std::optional<MfaSetup> MfaStore::setup(const std::string& accountId, const std::string& method) {
+std::optional<MfaSetup> SqliteMfaStore::setup(const std::string& accountId,
+                                              const std::string& method) {
   return db_.one(
       "SELECT secret, started_at, attempts FROM mfa_setups WHERE account_id = ? AND method = ?",
       [](Row r) {
@@ -41,12 +42,12 @@ std::optional<MfaSetup> MfaStore::setup(const std::string& accountId, const std:
       accountId, method);
 }
 
-void MfaStore::countSetupAttempt(const std::string& accountId, const std::string& method) {
+void SqliteMfaStore::countSetupAttempt(const std::string& accountId, const std::string& method) {
   db_.exec("UPDATE mfa_setups SET attempts = attempts + 1 WHERE account_id = ? AND method = ?",
            accountId, method);
 }
 
-void MfaStore::removeSetup(const std::string& accountId, const std::string& method) {
+void SqliteMfaStore::removeSetup(const std::string& accountId, const std::string& method) {
   db_.exec("DELETE FROM mfa_setups WHERE account_id = ? AND method = ?", accountId, method);
 }
 

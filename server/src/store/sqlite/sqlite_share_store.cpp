@@ -1,4 +1,4 @@
-#include "store/share_store.h"
+#include "store/sqlite/sqlite_share_store.h"
 
 namespace obelin::server {
 namespace {
@@ -13,11 +13,11 @@ ShareRecord fromRow(const Row& r) {
 
 }  // namespace
 
-bool ShareStore::exists(const std::string& id) {
+bool SqliteShareStore::exists(const std::string& id) {
   return db_.count("SELECT COUNT(*) FROM shares WHERE id = ?", id) > 0;
 }
 
-void ShareStore::insert(const ShareRecord& s, const std::string& tokenHash) {
+void SqliteShareStore::insert(const ShareRecord& s, const std::string& tokenHash) {
   db_.exec(
       "INSERT INTO shares (id, account_id, vault_id, item_id, token_hash, ciphertext, expires_at, "
       "max_views, views, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?)",
@@ -25,7 +25,7 @@ void ShareStore::insert(const ShareRecord& s, const std::string& tokenHash) {
       s.createdAt);
 }
 
-std::vector<ShareRecord> ShareStore::forAccount(const std::string& accountId) {
+std::vector<ShareRecord> SqliteShareStore::forAccount(const std::string& accountId) {
   static const auto q = "SELECT " + std::string(kColumns) +
                         " FROM shares WHERE account_id = ? ORDER BY created_at DESC";
   std::vector<ShareRecord> out;
@@ -34,17 +34,17 @@ std::vector<ShareRecord> ShareStore::forAccount(const std::string& accountId) {
   return out;
 }
 
-bool ShareStore::remove(const std::string& accountId, const std::string& id) {
+bool SqliteShareStore::remove(const std::string& accountId, const std::string& id) {
   db_.exec("DELETE FROM shares WHERE account_id = ? AND id = ?", accountId, id);
   return db_.changes() > 0;
 }
 
-std::optional<ShareRecord> ShareStore::byTokenHash(const std::string& tokenHash) {
+std::optional<ShareRecord> SqliteShareStore::byTokenHash(const std::string& tokenHash) {
   static const auto q = "SELECT " + std::string(kColumns) + " FROM shares WHERE token_hash = ?";
   return db_.one(q, fromRow, tokenHash);
 }
 
-void ShareStore::countView(const std::string& id) {
+void SqliteShareStore::countView(const std::string& id) {
   db_.exec("UPDATE shares SET views = views + 1 WHERE id = ?", id);
 }
 

@@ -1,4 +1,6 @@
-#include "store/vault_store.h"
+#include "store/sqlite/sqlite_vault_store.h"
+
+#include "clock.h"
 
 namespace obelin::server {
 namespace {
@@ -32,40 +34,40 @@ std::string sql(std::initializer_list<std::string_view> parts) {
 
 }  // namespace
 
-std::optional<VaultRecord> VaultStore::vault(const std::string& id) {
+std::optional<VaultRecord> SqliteVaultStore::vault(const std::string& id) {
   static const auto q = sql({"SELECT ", kVaultColumns, " FROM vaults v WHERE v.id = ?"});
   return db_.one(
       q, [](Row r) { return vaultFromRow(r); }, id);
 }
 
-void VaultStore::insertVault(const VaultRecord& v) {
+void SqliteVaultStore::insertVault(const VaultRecord& v) {
   db_.exec(
       "INSERT INTO vaults (id, owner_id, enc_name, key_version, needs_rotation, travel_safe, "
       "created_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
       v.id, v.ownerId, v.encName, v.keyVersion, v.needsRotation, v.travelSafe, nowMs());
 }
 
-void VaultStore::setName(const std::string& id, const std::string& encName) {
+void SqliteVaultStore::setName(const std::string& id, const std::string& encName) {
   db_.exec("UPDATE vaults SET enc_name = ? WHERE id = ?", encName, id);
 }
 
-void VaultStore::setNeedsRotation(const std::string& id, bool value) {
+void SqliteVaultStore::setNeedsRotation(const std::string& id, bool value) {
   db_.exec("UPDATE vaults SET needs_rotation = ? WHERE id = ?", value, id);
 }
 
-void VaultStore::setTravelSafe(const std::string& id, bool value) {
+void SqliteVaultStore::setTravelSafe(const std::string& id, bool value) {
   db_.exec("UPDATE vaults SET travel_safe = ? WHERE id = ?", value, id);
 }
 
-void VaultStore::setKeyVersion(const std::string& id, std::int64_t version) {
+void SqliteVaultStore::setKeyVersion(const std::string& id, std::int64_t version) {
   db_.exec("UPDATE vaults SET key_version = ? WHERE id = ?", version, id);
 }
 
-void VaultStore::removeVault(const std::string& id) {
+void SqliteVaultStore::removeVault(const std::string& id) {
   db_.exec("DELETE FROM vaults WHERE id = ?", id);
 }
 
-std::vector<std::string> VaultStore::ownedBy(const std::string& accountId) {
+std::vector<std::string> SqliteVaultStore::ownedBy(const std::string& accountId) {
   std::vector<std::string> out;
   db_.each(
       "SELECT id FROM vaults WHERE owner_id = ?", [&](Row r) { out.push_back(r.text(0)); },
@@ -73,23 +75,23 @@ std::vector<std::string> VaultStore::ownedBy(const std::string& accountId) {
   return out;
 }
 
-std::optional<Membership> VaultStore::membership(const std::string& vaultId,
-                                                 const std::string& accountId) {
+std::optional<Membership> SqliteVaultStore::membership(const std::string& vaultId,
+                                                       const std::string& accountId) {
   static const auto q = sql({"SELECT ", kMemberColumns,
                              " FROM vault_members m WHERE m.vault_id = ? AND m.account_id = ?"});
   return db_.one(
       q, [](Row r) { return memberFromRow(r); }, vaultId, accountId);
 }
 
-void VaultStore::insertMember(const Membership& m) {
+void SqliteVaultStore::insertMember(const Membership& m) {
   db_.exec(
       "INSERT INTO vault_members (vault_id, account_id, role, enc_vault_key, member_key_version, "
       "joined_at) VALUES (?, ?, ?, ?, ?, ?)",
       m.vaultId, m.accountId, m.role, m.encVaultKey, m.memberKeyVersion, nowMs());
 }
 
-void VaultStore::setMemberKey(const std::string& vaultId, const std::string& accountId,
-                              const std::string& encVaultKey, std::int64_t version) {
+void SqliteVaultStore::setMemberKey(const std::string& vaultId, const std::string& accountId,
+                                    const std::string& encVaultKey, std::int64_t version) {
   db_.exec(
       "UPDATE vault_members SET enc_vault_key = ?, member_key_version = ? "
       "WHERE vault_id = ? AND account_id = ?",
@@ -98,13 +100,13 @@ void VaultStore::setMemberKey(const std::string& vaultId, const std::string& acc
            vaultId, accountId, version);
 }
 
-void VaultStore::setRole(const std::string& vaultId, const std::string& accountId,
-                         const std::string& role) {
+void SqliteVaultStore::setRole(const std::string& vaultId, const std::string& accountId,
+                               const std::string& role) {
   db_.exec("UPDATE vault_members SET role = ? WHERE vault_id = ? AND account_id = ?", role, vaultId,
            accountId);
 }
 
-void VaultStore::removeMember(const std::string& vaultId, const std::string& accountId) {
+void SqliteVaultStore::removeMember(const std::string& vaultId, const std::string& accountId) {
   db_.exec("DELETE FROM vault_members WHERE vault_id = ? AND account_id = ?", vaultId, accountId);
   db_.exec("DELETE FROM pending_keys WHERE vault_id = ? AND account_id = ?", vaultId, accountId);
   db_.exec(
@@ -113,7 +115,7 @@ void VaultStore::removeMember(const std::string& vaultId, const std::string& acc
       accountId, vaultId);
 }
 
-std::vector<MemberInfo> VaultStore::members(const std::string& vaultId) {
+std::vector<MemberInfo> SqliteVaultStore::members(const std::string& vaultId) {
   std::vector<MemberInfo> out;
   db_.each(
       "SELECT m.account_id, a.email, m.role, a.public_key, v.owner_id = m.account_id "
@@ -126,11 +128,11 @@ std::vector<MemberInfo> VaultStore::members(const std::string& vaultId) {
   return out;
 }
 
-std::int64_t VaultStore::memberCount(const std::string& vaultId) {
+std::int64_t SqliteVaultStore::memberCount(const std::string& vaultId) {
   return db_.count("SELECT COUNT(*) FROM vault_members WHERE vault_id = ?", vaultId);
 }
 
-std::vector<std::pair<VaultRecord, Membership>> VaultStore::visibleTo(
+std::vector<std::pair<VaultRecord, Membership>> SqliteVaultStore::visibleTo(
     const std::string& accountId) {
   static const auto q =
       sql({"SELECT ", kVaultColumns, ", ", kMemberColumns,
@@ -143,7 +145,7 @@ std::vector<std::pair<VaultRecord, Membership>> VaultStore::visibleTo(
   return out;
 }
 
-std::vector<std::string> VaultStore::hiddenByTravel(const std::string& accountId) {
+std::vector<std::string> SqliteVaultStore::hiddenByTravel(const std::string& accountId) {
   std::vector<std::string> out;
   db_.each(
       "SELECT v.id FROM vault_members m JOIN vaults v ON v.id = m.vault_id "
@@ -152,7 +154,7 @@ std::vector<std::string> VaultStore::hiddenByTravel(const std::string& accountId
   return out;
 }
 
-std::vector<std::string> VaultStore::travellingMembers(const std::string& vaultId) {
+std::vector<std::string> SqliteVaultStore::travellingMembers(const std::string& vaultId) {
   std::vector<std::string> out;
   db_.each(
       "SELECT m.account_id FROM vault_members m JOIN accounts a ON a.id = m.account_id "
@@ -161,14 +163,14 @@ std::vector<std::string> VaultStore::travellingMembers(const std::string& vaultI
   return out;
 }
 
-void VaultStore::insertPendingKey(const std::string& vaultId, const PendingKey& k) {
+void SqliteVaultStore::insertPendingKey(const std::string& vaultId, const PendingKey& k) {
   db_.exec(
       "INSERT OR REPLACE INTO pending_keys (vault_id, account_id, key_version, from_id, "
       "sealed_key, proof) VALUES (?, ?, ?, ?, ?, ?)",
       vaultId, k.accountId, k.keyVersion, k.fromId, k.sealedKey, k.proof);
 }
 
-std::vector<std::pair<PendingKey, std::string>> VaultStore::pendingKeysFor(
+std::vector<std::pair<PendingKey, std::string>> SqliteVaultStore::pendingKeysFor(
     const std::string& vaultId, const std::string& accountId, std::int64_t above) {
   std::vector<std::pair<PendingKey, std::string>> out;
   db_.each(
@@ -183,7 +185,7 @@ std::vector<std::pair<PendingKey, std::string>> VaultStore::pendingKeysFor(
   return out;
 }
 
-void VaultStore::putInvite(const InviteRecord& i) {
+void SqliteVaultStore::putInvite(const InviteRecord& i) {
   db_.exec(
       "INSERT OR REPLACE INTO invites (id, vault_id, inviter_id, recipient_id, role, sealed_key, "
       "sealed_name, proof, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
@@ -191,12 +193,12 @@ void VaultStore::putInvite(const InviteRecord& i) {
       i.createdAt);
 }
 
-std::optional<InviteRecord> VaultStore::invite(const std::string& id) {
+std::optional<InviteRecord> SqliteVaultStore::invite(const std::string& id) {
   static const auto q = sql({"SELECT ", kInviteColumns, " FROM invites WHERE id = ?"});
   return db_.one(q, inviteFromRow, id);
 }
 
-std::vector<InviteRecord> VaultStore::invitesForVault(const std::string& vaultId) {
+std::vector<InviteRecord> SqliteVaultStore::invitesForVault(const std::string& vaultId) {
   static const auto q =
       sql({"SELECT ", kInviteColumns, " FROM invites WHERE vault_id = ? ORDER BY created_at"});
   std::vector<InviteRecord> out;
@@ -205,7 +207,7 @@ std::vector<InviteRecord> VaultStore::invitesForVault(const std::string& vaultId
   return out;
 }
 
-std::vector<InviteRecord> VaultStore::invitesForRecipient(const std::string& accountId) {
+std::vector<InviteRecord> SqliteVaultStore::invitesForRecipient(const std::string& accountId) {
   static const auto q =
       sql({"SELECT ", kInviteColumns, " FROM invites WHERE recipient_id = ? ORDER BY created_at"});
   std::vector<InviteRecord> out;
@@ -214,7 +216,7 @@ std::vector<InviteRecord> VaultStore::invitesForRecipient(const std::string& acc
   return out;
 }
 
-void VaultStore::removeInvite(const std::string& id) {
+void SqliteVaultStore::removeInvite(const std::string& id) {
   db_.exec("DELETE FROM invites WHERE id = ?", id);
 }
 

@@ -1,0 +1,13 @@
+#include "store/open_store.h"
+
+#include "store/sqlite/sqlite_store.h"
+
+namespace obelin::server {
+
+std::expected<std::unique_ptr<Store>, std::string> openStore(const std::string& backend,
+                                                             const std::string& location) {
+  if (backend == "sqlite") return SqliteStore::open(location);
+  return std::unexpected("unknown store \"" + backend + "\"; this server has: sqlite");
+}
+
+}  // namespace obelin::server
