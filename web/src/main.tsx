@@ -1,16 +1,41 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { BridgeHandlers, startBridgeListener } from "./bridge/bridge-listener";
+import { AutoLock, startBackgroundSync } from "./engine/core/auto-lock";
+import { Engine } from "./engine/core/engine";
+import { registerVaultHandlers } from "./engine/handlers/vault-handlers";
+import { reportVaultState } from "./engine/handlers/vault-state-reporter";
+import { FileStore } from "./engine/store/file-store";
 import { installDevMock } from "./native/dev-mock";
+import { invoke } from "./native/native";
 import { App } from "./ui/App";
 
 if (!window.__obelin) installDevMock();
 
-// The vault's handlers register here as the engine grows; until then every
-// request is answered "unknown request".
+// The engine starts locked; reloading the page is the same as locking.
+const engine = new Engine({ storage: window.localStorage, files: new FileStore(window.indexedDB) });
+
 const handlers = new BridgeHandlers();
+registerVaultHandlers(handlers, engine);
 startBridgeListener(handlers).catch((e: unknown) => {
   console.error("bridge listener failed to start", e);
+});
+reportVaultState(engine, (unlocked) => invoke("agent_vault_state", { unlocked })).catch((e: unknown) => {
+  console.error("couldn't report the vault state", e);
+});
+
+const autoLock = new AutoLock(engine);
+autoLock.start();
+startBackgroundSync(engine, {
+  isVisible: () => document.visibilityState === "visible",
+  onVisible: (fn) => {
+    document.addEventListener("visibilitychange", () => {
+      if (document.visibilityState === "visible") fn();
+    });
+  },
+  onOnline: (fn) => {
+    window.addEventListener("online", fn);
+  },
 });
 
 const root = document.getElementById("root");

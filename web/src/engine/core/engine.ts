@@ -67,7 +67,7 @@ interface DecryptedEntry {
  * the engine as their first argument.
  */
 export class Engine {
-  readonly local: KvStore;
+  readonly local: LocalStore;
   readonly session: KvStore = new MemoryStore();
   readonly files: FileStore | null;
   readonly keyOps: KeyOps;
@@ -106,8 +106,17 @@ export class Engine {
     if (itemIds.length > 0) this.hooks.dropAttachmentFiles(this, itemIds);
   }
 
+  /** The serial section for every read-modify-write of the local records. */
   exclusive<T>(task: () => Promise<T>): Promise<T> {
-    return this.queue.run(task);
+    return this.queue.run(async () => {
+      try {
+        return await task();
+      } catch (e) {
+        // A task that failed half-way may have changed values it read; storage still has the truth.
+        this.local.forget();
+        throw e;
+      }
+    });
   }
 
   checkKdf(kdf: unknown): asserts kdf is KdfParams {

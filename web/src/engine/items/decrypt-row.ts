@@ -7,19 +7,15 @@ import type { DecryptedItem, ItemRow } from "../records/types";
 export async function decryptRow(engine: Engine, row: ItemRow, ring: VaultKeyRing, useCache = true): Promise<DecryptedItem | null> {
   const cached = useCache ? engine.decrypted.get(row.id) : undefined;
   if (cached?.encOverview === row.encOverview && cached.encDetails === row.encDetails && cached.item.vaultId === row.vaultId) {
-    const item = cached.item;
-    item.version = row.version;
-    item.trashed = row.deletedAt !== null;
-    item.pending = row.pending;
-    item.updatedAt = row.updatedAt;
-    return structuredClone(item);
+    // Overview and details are shared with the cache: consumers treat items as read-only.
+    return { ...cached.item, version: row.version, trashed: row.deletedAt !== null, pending: row.pending, updatedAt: row.updatedAt };
   }
   const key = ring.get(row.vaultId);
   if (key === null) return null;
   const item = await openItemRow(row, await key);
   if (item === null) return null;
-  if (useCache) engine.decrypted.set(row.id, { encOverview: row.encOverview, encDetails: row.encDetails, item: structuredClone(item) });
-  return item;
+  if (useCache) engine.decrypted.set(row.id, { encOverview: row.encOverview, encDetails: row.encDetails, item });
+  return { ...item };
 }
 
 const collator = new Intl.Collator(undefined, { sensitivity: "base" });

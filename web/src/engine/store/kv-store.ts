@@ -14,28 +14,45 @@ export interface StorageArea {
 
 const PREFIX = "obelin:";
 
-/** Persistent local store: JSON text under "obelin:" keys; unparsable values read as absent. */
+/**
+ * Persistent local store: JSON text under "obelin:" keys; unparsable values read as absent.
+ * Parsed values are kept in memory, so a large cache is parsed once per page rather than
+ * once per read; callers that change a value they read must write it back (or `forget`).
+ */
 export class LocalStore implements KvStore {
+  private readonly parsed = new Map<string, unknown>();
+
   constructor(private readonly area: StorageArea) {}
 
   get<T>(key: string): Promise<T | undefined> {
+    if (this.parsed.has(key)) return Promise.resolve(this.parsed.get(key) as T | undefined);
     const text = this.area.getItem(PREFIX + key);
-    if (text === null) return Promise.resolve(undefined);
+    let value: unknown;
     try {
-      return Promise.resolve(JSON.parse(text) as T);
+      value = text === null ? undefined : JSON.parse(text);
     } catch {
-      return Promise.resolve(undefined);
+      value = undefined;
     }
+    this.parsed.set(key, value);
+    return Promise.resolve(value as T | undefined);
   }
 
   set(key: string, value: unknown): Promise<void> {
-    this.area.setItem(PREFIX + key, JSON.stringify(value));
+    const text = JSON.stringify(value);
+    this.area.setItem(PREFIX + key, text);
+    this.parsed.set(key, value);
     return Promise.resolve();
   }
 
   remove(key: string): Promise<void> {
     this.area.removeItem(PREFIX + key);
+    this.parsed.delete(key);
     return Promise.resolve();
+  }
+
+  /** Drops the parsed copies; the next reads come from storage again. */
+  forget(): void {
+    this.parsed.clear();
   }
 }
 

@@ -1,0 +1,43 @@
+import type { Engine } from "../core/engine";
+import { LOCKED } from "../core/texts";
+import { listItems } from "../items/item-ops";
+import type { DecryptedItem } from "../records/types";
+import { appEntryName, isAppEntry, urlMatches } from "./url-match";
+
+export interface AppPayload {
+  name?: unknown;
+  bundleId?: unknown;
+  exe?: unknown;
+}
+
+export function text(value: unknown): string {
+  return typeof value === "string" ? value : "";
+}
+
+/** Not trashed and not archived: the only items the native half ever sees. */
+export async function liveItems(engine: Engine): Promise<DecryptedItem[]> {
+  if ((await engine.session.get("unlocked")) === undefined || (await engine.loadProfile()) === undefined) throw new Error(LOCKED);
+  return (await listItems(engine)).filter((item) => !item.trashed && item.overview.archived !== true);
+}
+
+export async function findLive(engine: Engine, itemId: unknown): Promise<DecryptedItem> {
+  const item = (await liveItems(engine)).find((i) => i.id === itemId);
+  if (item === undefined) throw new Error("That item isn't available");
+  return item;
+}
+
+export function webAddresses(item: DecryptedItem): string[] {
+  return (item.overview.urls ?? []).filter((u) => !isAppEntry(u));
+}
+
+export function appEntries(item: DecryptedItem): string[] {
+  return (item.overview.urls ?? []).filter(isAppEntry).map(appEntryName);
+}
+
+export function matchesPage(item: DecryptedItem, url: string): boolean {
+  return webAddresses(item).some((saved) => urlMatches(saved, url));
+}
+
+export function fieldText(item: DecryptedItem, key: string): string {
+  return text(item.details.fields[key]);
+}
