@@ -103,7 +103,7 @@ describe("the vault's bridge handlers", () => {
   });
 
   it("field: identity values only, with one-line addresses", async () => {
-    const cases: [unknown, Reply["data"] | string][] = [
+    const cases: [unknown, { value: string } | string][] = [
       [{ itemId: ids.person, key: "fullName" }, { value: "Ada" }],
       [{ itemId: ids.person, key: "address", oneLine: true }, { value: "1 Road, Town" }],
       [{ itemId: ids.person, key: "phone" }, "This identity has no value for that field"],
