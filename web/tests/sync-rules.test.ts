@@ -1,4 +1,4 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { lock, unlock } from "../src/engine/core/unlock";
 import { fromBase64Url } from "../src/engine/crypto/encoding";
 import { randomBytes } from "../src/engine/crypto/primitives";
@@ -9,10 +9,8 @@ import { changePassword } from "../src/engine/session/password-ops";
 import type { Engine } from "../src/engine/core/engine";
 import type { UnlockedSession } from "../src/engine/store/records";
 import { newLogin, pairedDevices, PASSWORD } from "./support/accounts";
-import { SERVER_MISSING, serverBinary, startServer, type TestServer } from "./support/server";
+import { haveServer, useTestServer } from "./support/server";
 
-const haveServer = serverBinary() !== null;
-if (!haveServer) console.warn(SERVER_MISSING);
 
 async function unlocked(engine: Engine): Promise<UnlockedSession> {
   const session = await engine.session.get<UnlockedSession>("unlocked");
@@ -21,16 +19,10 @@ async function unlocked(engine: Engine): Promise<UnlockedSession> {
 }
 
 describe.runIf(haveServer)("sync rules against the real server", () => {
-  let server: TestServer;
-  beforeAll(async () => {
-    server = await startServer();
-  });
-  afterAll(async () => {
-    await server.stop();
-  });
+  const server = useTestServer();
 
   it("a conflicting update becomes a conflict copy and the counter grows", async () => {
-    const { a, b } = await pairedDevices(server.url);
+    const { a, b } = await pairedDevices(server().url);
     const item = await newLogin(a.engine, "Mail");
     await a.engine.sync();
     await b.engine.sync();
@@ -51,7 +43,7 @@ describe.runIf(haveServer)("sync rules against the real server", () => {
 
   it("keeps its vault key when the server answers a different key under the same version", async () => {
     let forged: string | null = null;
-    const { b } = await pairedDevices(server.url, async (path, method, answer) => {
+    const { b } = await pairedDevices(server().url, async (path, method, answer) => {
       if (forged === null || path !== "/v1/vaults" || method !== "GET") return answer;
       const body = (await answer.json()) as { vaults: { encVaultKey: string }[] };
       for (const row of body.vaults) row.encVaultKey = forged;
@@ -84,7 +76,7 @@ describe.runIf(haveServer)("sync rules against the real server", () => {
   });
 
   it("a wrong password on a syncing account fails without sending an SRP proof", async () => {
-    const { a } = await pairedDevices(server.url);
+    const { a } = await pairedDevices(server().url);
     await lock(a.engine);
     a.requests.length = 0;
     await expect(unlock(a.engine, "not the password")).rejects.toThrow("Wrong master password");
@@ -93,7 +85,7 @@ describe.runIf(haveServer)("sync rules against the real server", () => {
   });
 
   it("a password changed on one device unlocks the other with the new password", async () => {
-    const { a, b } = await pairedDevices(server.url);
+    const { a, b } = await pairedDevices(server().url);
     await changePassword(a.engine, PASSWORD, "a brand new passphrase");
     await lock(a.engine);
     await unlock(a.engine, "a brand new passphrase");

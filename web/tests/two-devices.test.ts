@@ -1,31 +1,23 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { lock, unlock } from "../src/engine/core/unlock";
 import { emptyTrash, listItems, purgeItem, restoreItem, saveItem, trashItem } from "../src/engine/items/item-ops";
 import type { Engine } from "../src/engine/core/engine";
-import { SERVER_MISSING, serverBinary, startServer, type TestServer } from "./support/server";
+import { haveServer, useTestServer } from "./support/server";
 import { newLogin, pairedDevices, PASSWORD } from "./support/accounts";
 
-const haveServer = serverBinary() !== null;
-if (!haveServer) console.warn(SERVER_MISSING);
 
 async function titles(engine: Engine, trashed = false): Promise<string[]> {
   return (await listItems(engine)).filter((i) => i.trashed === trashed).map((i) => i.overview.title);
 }
 
 describe.runIf(haveServer)("two devices against the real server", () => {
-  let server: TestServer;
-  beforeAll(async () => {
-    server = await startServer();
-  });
-  afterAll(async () => {
-    await server.stop();
-  });
+  const server = useTestServer();
 
-  const pair = () => pairedDevices(server.url);
+  const pair = () => pairedDevices(server().url);
 
   it("create, edit, trash, restore and purge travel between devices", async () => {
     const { a, b } = await pair();
-    expect((await a.engine.state()).serverUrl).toBe(server.url);
+    expect((await a.engine.state()).serverUrl).toBe(server().url);
     const item = await newLogin(a.engine, "Bank");
     await a.engine.sync();
     await b.engine.sync();
