@@ -15,7 +15,7 @@ import { signOut } from "../src/engine/session/sign-out";
 import { connectServer, disconnectServer } from "../src/engine/sync/connect-server";
 import { newLogin, pairedDevices, PASSWORD } from "./support/accounts";
 import { testDevice, uniqueEmail } from "./support/engines";
-import { haveServer, useTestServer } from "./support/server";
+import { haveServer, useTestServer } from "./support/test-server";
 
 
 describe.runIf(haveServer)("account session against the real server", () => {

@@ -9,7 +9,7 @@ import { changePassword } from "../src/engine/session/password-ops";
 import type { Engine } from "../src/engine/core/engine";
 import type { UnlockedSession } from "../src/engine/store/records";
 import { newLogin, pairedDevices, PASSWORD } from "./support/accounts";
-import { haveServer, useTestServer } from "./support/server";
+import { haveServer, useTestServer } from "./support/test-server";
 
 
 async function unlocked(engine: Engine): Promise<UnlockedSession> {

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { lock, unlock } from "../src/engine/core/unlock";
 import { emptyTrash, listItems, purgeItem, restoreItem, saveItem, trashItem } from "../src/engine/items/item-ops";
 import type { Engine } from "../src/engine/core/engine";
-import { haveServer, useTestServer } from "./support/server";
+import { haveServer, useTestServer } from "./support/test-server";
 import { newLogin, pairedDevices, PASSWORD } from "./support/accounts";
 
 

@@ -1,6 +1,5 @@
 /** Starts the real sync server on loopback with a throw-away database, for integration suites. */
 import { spawn, type ChildProcess } from "node:child_process";
-import { afterAll, beforeAll } from "vitest";
 import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
@@ -58,20 +57,3 @@ export async function startServer(): Promise<TestServer> {
   };
 }
 
-/** One server for the enclosing suite; call the answer to reach it. */
-export function useTestServer(): () => TestServer {
-  let server: TestServer | undefined;
-  beforeAll(async () => {
-    server = await startServer();
-  });
-  afterAll(async () => {
-    await server?.stop();
-  });
-  return () => {
-    if (server === undefined) throw new Error("server not started");
-    return server;
-  };
-}
-
-export const haveServer = serverBinary() !== null;
-if (!haveServer) console.warn(SERVER_MISSING);

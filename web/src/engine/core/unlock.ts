@@ -1,8 +1,10 @@
+import type { Bytes } from "../crypto/bytes";
 import { ApiError } from "../api/api-error";
 import { isApiStatus } from "../api/http";
 import type { AccountRecord, UnlockedKeyset } from "../account/keyset";
 import { openKeyset } from "../account/keyset";
-import { toBase64Url } from "../crypto/encoding";
+import { fromBase64Url, toBase64Url } from "../crypto/encoding";
+import { publicKeyFromPrivate } from "../crypto/public-key";
 import { ensureCryptoSelfTest } from "../crypto/self-test-gate";
 import { srpXToHex } from "../crypto/srp-client";
 import { MfaRequiredError } from "../session/mfa-error";
@@ -109,4 +111,31 @@ export async function lock(engine: Engine): Promise<void> {
   await engine.session.remove("unlocked");
   engine.decrypted.clear();
   engine.emit();
+}
+
+/** Device unlock's way in: the keyset must belong to this account. */
+export async function unlockWithKeyset(engine: Engine, privateKey: Bytes, symKey: Bytes, x: bigint): Promise<number> {
+  await ensureCryptoSelfTest();
+  const profile = await engine.requireProfile();
+  let publicKey: Bytes;
+  try {
+    publicKey = await publicKeyFromPrivate(privateKey);
+  } catch (e) {
+    throw new Error("That key doesn't belong to this account", { cause: e });
+  }
+  if (toBase64Url(publicKey) !== profile.server.publicKey) throw new Error("That key doesn't belong to this account");
+  return openSession(engine, { privateKey, symKey, publicKey }, x, profile.accountId);
+}
+
+export async function unlockedKeyset(engine: Engine) {
+  const profile = await engine.requireProfile();
+  const session = await engine.requireSession();
+  return {
+    accountId: profile.accountId,
+    kdfSalt: profile.server.kdf.salt,
+    privateKey: fromBase64Url(session.privateKey),
+    symKey: fromBase64Url(session.symKey),
+    x: session.x,
+    unlockedAt: session.unlockedAt,
+  };
 }
