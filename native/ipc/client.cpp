@@ -53,9 +53,9 @@ rt::Task<void> readUntilEnd(std::shared_ptr<Connection> connection,
 
 // Runs on the connection's own strand, which the reading and writing tasks share.
 rt::Task<Connected> handshake(std::string role, std::string clientName, EnvLookup env) {
-  const auto tokenText = readToken(dataDirectory(env));
+  auto tokenText = readToken(dataDirectory(env));
   if (!tokenText) co_return failure(kNotRunning);
-  const SecretString token(*tokenText);
+  const SecretString token(std::move(*tokenText));
   const auto path = pipePath(env);
   if (!path) co_return failure(path.error());
 

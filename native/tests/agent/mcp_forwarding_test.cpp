@@ -56,7 +56,7 @@ TEST(McpForwarding, DesktopChecksArgumentsAndSettings) {
           call(3, "obelin_request_access", {{"goal", "g"}, {"reason", "r"}, {"url", "x.example"}}) +
           call(4, "obelin_release", {{"grantId", "g_1"}}) +
           call(5, "obelin_write_note", {{"sessionId", "s"}}));
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 0) << result.err;
   const auto results = resultsById(result.out);
   EXPECT_EQ(results.at(1), toolResult("unknown method status", true));
   EXPECT_EQ(results.at(2), toolResult("`submit` must be true or false", true));
@@ -158,7 +158,7 @@ TEST(McpForwarding, EndOfInputAbandonsCallsStillWaitingAfterTheDrain) {
       testing::runObelin({"obelin", "--mcp"}, folders.childEnvironment(),
                          call(1, "obelin_status", json::object()) +
                              "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"ping\"}\n");
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "{\"id\":2,\"jsonrpc\":\"2.0\",\"result\":{}}\n");
 }
 
