@@ -1,8 +1,8 @@
 import type { Engine } from "../core/engine";
 import { LOCKED } from "../core/texts";
-import { listItems } from "../items/item-ops";
+import { openAllItems } from "../items/item-ops";
 import type { DecryptedItem } from "../records/types";
-import { appEntryName, isAppEntry, urlMatches } from "./url-match";
+import { appEntryName, isAppEntry, pageMatcher } from "./url-match";
 
 export interface AppPayload {
   name?: unknown;
@@ -17,7 +17,7 @@ export function text(value: unknown): string {
 /** Not trashed and not archived: the only items the native half ever sees. */
 export async function liveItems(engine: Engine): Promise<DecryptedItem[]> {
   if ((await engine.session.get("unlocked")) === undefined || (await engine.loadProfile()) === undefined) throw new Error(LOCKED);
-  return (await listItems(engine)).filter((item) => !item.trashed && item.overview.archived !== true);
+  return (await openAllItems(engine)).filter((item) => !item.trashed && item.overview.archived !== true);
 }
 
 export async function findLive(engine: Engine, itemId: unknown): Promise<DecryptedItem> {
@@ -34,8 +34,9 @@ export function appEntries(item: DecryptedItem): string[] {
   return (item.overview.urls ?? []).filter(isAppEntry).map(appEntryName);
 }
 
-export function matchesPage(item: DecryptedItem, url: string): boolean {
-  return webAddresses(item).some((saved) => urlMatches(saved, url));
+export function matchesPage(item: DecryptedItem, url: string | ((saved: string) => boolean)): boolean {
+  const matches = typeof url === "string" ? pageMatcher(url) : url;
+  return (item.overview.urls ?? []).some(matches);
 }
 
 export function fieldText(item: DecryptedItem, key: string): string {

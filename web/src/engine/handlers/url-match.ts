@@ -21,14 +21,44 @@ function bareHost(url: URL): string {
   return url.hostname.toLowerCase().replace(/^www\./, "").replace(/\.$/, "");
 }
 
-/** A saved https address is never offered to an http page. */
+interface Place {
+  https: boolean;
+  host: string;
+  port: string;
+}
+
+function place(url: URL | null): Place | null {
+  return url === null ? null : { https: url.protocol === "https:", host: bareHost(url), port: url.port };
+}
+
+// Saved addresses repeat across every search; parsing them once keeps a search over a large vault fast.
+const savedPlaces = new Map<string, Place | null>();
+const MAX_REMEMBERED = 100000;
+
+function savedPlace(saved: string): Place | null {
+  let known = savedPlaces.get(saved);
+  if (known === undefined) {
+    known = isAppEntry(saved) ? null : place(parse(saved, true));
+    if (savedPlaces.size >= MAX_REMEMBERED) savedPlaces.clear();
+    savedPlaces.set(saved, known);
+  }
+  return known;
+}
+
+/** Matches saved addresses against one page address, parsed once. */
+export function pageMatcher(page: string): (saved: string) => boolean {
+  const p = place(parse(page, false));
+  return (saved) => {
+    const s = savedPlace(saved);
+    if (s === null || p === null) return false;
+    // A saved https address is never offered to an http page.
+    if (s.https && !p.https) return false;
+    return s.host === p.host && s.port === p.port;
+  };
+}
+
 export function urlMatches(saved: string, page: string): boolean {
-  if (isAppEntry(saved)) return false;
-  const s = parse(saved, true);
-  const p = parse(page, false);
-  if (s === null || p === null) return false;
-  if (s.protocol === "https:" && p.protocol === "http:") return false;
-  return bareHost(s) === bareHost(p) && s.port === p.port;
+  return pageMatcher(page)(saved);
 }
 
 export function displayHost(address: string, withPort = false): string | null {

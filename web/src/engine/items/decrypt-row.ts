@@ -3,13 +3,18 @@ import type { VaultKeyRing } from "../core/vault-keys";
 import { openItemRow } from "../records/open-item-row";
 import type { DecryptedItem, ItemRow } from "../records/types";
 
+/** The cached result when the row's ciphertexts are unchanged, without waiting. */
+export function cachedRow(engine: Engine, row: ItemRow): DecryptedItem | null {
+  const cached = engine.decrypted.get(row.id);
+  if (cached?.encOverview !== row.encOverview || cached.encDetails !== row.encDetails || cached.item.vaultId !== row.vaultId) return null;
+  return { ...cached.item, version: row.version, trashed: row.deletedAt !== null, pending: row.pending, updatedAt: row.updatedAt };
+}
+
 /** One row opened, from the decrypted cache when its ciphertexts are unchanged; null when it does not open. */
 export async function decryptRow(engine: Engine, row: ItemRow, ring: VaultKeyRing, useCache = true): Promise<DecryptedItem | null> {
-  const cached = useCache ? engine.decrypted.get(row.id) : undefined;
-  if (cached?.encOverview === row.encOverview && cached.encDetails === row.encDetails && cached.item.vaultId === row.vaultId) {
-    // Overview and details are shared with the cache: consumers treat items as read-only.
-    return { ...cached.item, version: row.version, trashed: row.deletedAt !== null, pending: row.pending, updatedAt: row.updatedAt };
-  }
+  // Overview and details are shared with the cache: consumers treat items as read-only.
+  const cached = useCache ? cachedRow(engine, row) : null;
+  if (cached !== null) return cached;
   const key = ring.get(row.vaultId);
   if (key === null) return null;
   const item = await openItemRow(row, await key);

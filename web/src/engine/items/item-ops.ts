@@ -6,7 +6,7 @@ import { sealItem } from "../records/item-seal";
 import type { DecryptedItem, Details, Overview } from "../records/types";
 import type { UnlockedSession } from "../store/records";
 import { persist, readStaged, stageCreate, stagePurge, stageRestore, stageTrash, stageUpdate, type Staged } from "../sync/staging";
-import { byTitle, decryptRow } from "./decrypt-row";
+import { byTitle, cachedRow, decryptRow } from "./decrypt-row";
 import { assertWritable, vaultCryptoKey } from "./vault-access";
 
 const HISTORY_LIMIT = 20;
@@ -19,13 +19,25 @@ export interface ItemDraft {
   details: Details;
 }
 
-/** Every item that opens, trashed ones included, by title ignoring case and accents. */
-export async function listItems(engine: Engine): Promise<DecryptedItem[]> {
+/** Every item that opens, in no particular order; rows decrypted before cost no wait. */
+export async function openAllItems(engine: Engine): Promise<DecryptedItem[]> {
   const session = await engine.requireSession();
   const cache = await engine.loadCache();
   const ring = new VaultKeyRing(session);
-  const opened = await Promise.all(Object.values(cache.items).map((row) => decryptRow(engine, row, ring)));
-  return opened.filter((item): item is DecryptedItem => item !== null).sort(byTitle);
+  const out: DecryptedItem[] = [];
+  const misses: Promise<DecryptedItem | null>[] = [];
+  for (const row of Object.values(cache.items)) {
+    const hit = cachedRow(engine, row);
+    if (hit !== null) out.push(hit);
+    else misses.push(decryptRow(engine, row, ring));
+  }
+  for (const item of await Promise.all(misses)) if (item !== null) out.push(item);
+  return out;
+}
+
+/** Every item that opens, trashed ones included, by title ignoring case and accents. */
+export async function listItems(engine: Engine): Promise<DecryptedItem[]> {
+  return (await openAllItems(engine)).sort(byTitle);
 }
 
 async function openStored(engine: Engine, staged: Staged, session: UnlockedSession, id: string): Promise<DecryptedItem | null> {

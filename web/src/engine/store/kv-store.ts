@@ -21,6 +21,7 @@ const PREFIX = "obelin:";
  */
 export class LocalStore implements KvStore {
   private readonly parsed = new Map<string, unknown>();
+  private readonly dirty = new Set<string>();
 
   constructor(private readonly area: StorageArea) {}
 
@@ -41,18 +42,35 @@ export class LocalStore implements KvStore {
     const text = JSON.stringify(value);
     this.area.setItem(PREFIX + key, text);
     this.parsed.set(key, value);
+    this.dirty.delete(key);
     return Promise.resolve();
+  }
+
+  /**
+   * Keeps the value now and writes it at the next `flush`. Only for states that can be
+   * rebuilt after a crash (a sync outcome the server will repeat), never for user changes.
+   */
+  setLater(key: string, value: unknown): void {
+    this.parsed.set(key, value);
+    this.dirty.add(key);
+  }
+
+  flush(): void {
+    for (const key of this.dirty) this.area.setItem(PREFIX + key, JSON.stringify(this.parsed.get(key)));
+    this.dirty.clear();
   }
 
   remove(key: string): Promise<void> {
     this.area.removeItem(PREFIX + key);
     this.parsed.delete(key);
+    this.dirty.delete(key);
     return Promise.resolve();
   }
 
   /** Drops the parsed copies; the next reads come from storage again. */
   forget(): void {
     this.parsed.clear();
+    this.dirty.clear();
   }
 }
 

@@ -118,9 +118,33 @@ async function applyConflict(engine: Engine, staged: Staged, sent: OutboxEntry, 
   }
 }
 
-/** Sends the outbox; answers the vaults whose entries wait for a rotated key. */
+/** A 409 whose server copy is exactly what was sent: the change arrived before (a resend after a crash). */
+function alreadyApplied(entry: OutboxEntry, server: ItemRow | null): boolean {
+  return server !== null && entry.kind === "update" && server.encOverview === entry.encOverview && server.encDetails === entry.encDetails;
+}
+
+const WRITE_EVERY_MS = 1000;
+
+/**
+ * Sends the outbox; answers the vaults whose entries wait for a rotated key. Outcomes are
+ * written to storage about once a second rather than per item: rewriting the whole cache per
+ * item made large uploads quadratic. A crash in between only means a resend, which the server
+ * answers with the same row (create) or a 409 carrying the sent content (update).
+ */
 export async function flushOutbox(engine: Engine, serverUrl: string, token: string): Promise<Set<string>> {
+  try {
+    return await flushEntries(engine, serverUrl, token);
+  } finally {
+    await engine.exclusive(() => {
+      engine.local.flush();
+      return Promise.resolve();
+    });
+  }
+}
+
+async function flushEntries(engine: Engine, serverUrl: string, token: string): Promise<Set<string>> {
   const skipped = new Set<string>();
+  let lastWrite = Date.now();
   for (;;) {
     const entry = (await engine.loadOutbox()).find((e) => !skipped.has(e.vaultId));
     if (entry === undefined) return skipped;
@@ -134,8 +158,9 @@ export async function flushOutbox(engine: Engine, serverUrl: string, token: stri
         continue;
       }
       if (isApiStatus(e, 409)) {
-        const server = serverRow(e.body.serverItem);
-        outcome = { kind: "conflict", server: server?.id === entry.itemId && server.vaultId === entry.vaultId ? server : null };
+        const row = serverRow(e.body.serverItem);
+        const server = row?.id === entry.itemId && row.vaultId === entry.vaultId ? row : null;
+        outcome = server !== null && alreadyApplied(entry, server) ? { kind: "accepted", row: server } : { kind: "conflict", server };
       } else if (isApiStatus(e, 404, 403, 400)) outcome = { kind: "rejected" };
       else throw e;
     }
@@ -144,7 +169,13 @@ export async function flushOutbox(engine: Engine, serverUrl: string, token: stri
       if (outcome.kind === "accepted") applyAccepted(engine, staged, entry, outcome.row);
       else if (outcome.kind === "rejected") applyRejected(staged, entry);
       else await applyConflict(engine, staged, entry, outcome.server);
-      await persist(engine, staged);
+      // A conflict copy is a new item the user will see: it is written at once.
+      const due = outcome.kind === "conflict" || Date.now() - lastWrite > WRITE_EVERY_MS;
+      await persist(engine, staged, !due);
+      if (due) {
+        engine.local.flush();
+        lastWrite = Date.now();
+      }
     });
   }
 }

@@ -15,12 +15,20 @@ export async function readStaged(engine: Engine): Promise<Staged> {
   return { cache: await engine.loadCache(), outbox: await engine.loadOutbox() };
 }
 
-/** Stores both; a local-only account keeps no outbox and nothing pending. */
-export async function persist(engine: Engine, staged: Staged): Promise<void> {
+/**
+ * Stores both; a local-only account keeps no outbox and nothing pending. `deferred` is for
+ * sync outcomes: written at the end of the pass instead of once per item (see flushOutbox).
+ */
+export async function persist(engine: Engine, staged: Staged, deferred = false): Promise<void> {
   const profile = await engine.loadProfile();
   if (profile?.serverUrl == null) {
     staged.outbox.length = 0;
     for (const row of Object.values(staged.cache.items)) row.pending = false;
+  }
+  if (deferred) {
+    engine.local.setLater("cache", staged.cache);
+    engine.local.setLater("outbox", staged.outbox);
+    return;
   }
   await engine.local.set("cache", staged.cache);
   await engine.local.set("outbox", staged.outbox);
