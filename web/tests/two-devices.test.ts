@@ -3,7 +3,9 @@ import { lock, unlock } from "../src/engine/core/unlock";
 import { emptyTrash, listItems, purgeItem, restoreItem, saveItem, trashItem } from "../src/engine/items/item-ops";
 import type { Engine } from "../src/engine/core/engine";
 import { haveServer, useTestServer } from "./support/test-server";
+import { MemoryStorageArea } from "../src/engine/store/kv-store";
 import { newLogin, pairedDevices, PASSWORD } from "./support/accounts";
+import { testDevice } from "./support/engines";
 
 
 async function titles(engine: Engine, trashed = false): Promise<string[]> {
@@ -80,5 +82,25 @@ describe.runIf(haveServer)("two devices against the real server", () => {
     expect((await a.engine.state()).online).toBe(true);
     await b.engine.sync();
     expect(await titles(b.engine)).toEqual(["Offline one"]);
+  });
+
+  it("a change sent but not recorded before a crash is resent without a conflict copy", async () => {
+    const { a } = await pairedDevices(server().url);
+    const item = await newLogin(a.engine, "Before");
+    await a.engine.sync();
+    await saveItem(a.engine, { ...item, overview: { ...item.overview, title: "After" } });
+    const beforeSync = new Map(a.storage.entries);
+    await a.engine.sync();
+    expect((await a.engine.state()).pending).toBe(0);
+
+    // The window dies after the server took the update but before the outcome was stored.
+    const storage = new MemoryStorageArea();
+    for (const [key, value] of beforeSync) storage.setItem(key, value);
+    const restarted = testDevice({ storage });
+    expect((await restarted.engine.state()).pending).toBe(1);
+    await unlock(restarted.engine, PASSWORD);
+    await restarted.engine.sync();
+    expect(await restarted.engine.state()).toMatchObject({ pending: 0, conflicts: 0, syncError: null });
+    expect(await titles(restarted.engine)).toEqual(["After"]);
   });
 });
