@@ -5,6 +5,7 @@ import { AutoLock, startBackgroundSync } from "./engine/core/auto-lock";
 import { Engine } from "./engine/core/engine";
 import { registerVaultHandlers } from "./engine/handlers/vault-handlers";
 import { reportVaultState } from "./engine/handlers/vault-state-reporter";
+import { DeviceUnlock } from "./engine/session/device-unlock";
 import { FileStore } from "./engine/store/file-store";
 import { installDevMock } from "./native/dev-mock";
 import { invoke } from "./native/native";
@@ -23,6 +24,13 @@ startBridgeListener(handlers).catch((e: unknown) => {
 reportVaultState(engine, (unlocked) => invoke("agent_vault_state", { unlocked })).catch((e: unknown) => {
   console.error("couldn't report the vault state", e);
 });
+
+const deviceUnlock = new DeviceUnlock(engine, (cmd, args) =>
+  cmd === "device_key_forget"
+    ? invoke("device_key_forget", { accountId: args.accountId })
+    : invoke("device_key_touch", { accountId: args.accountId, credentialId: args.credentialId ?? "" }),
+);
+deviceUnlock.watch();
 
 const autoLock = new AutoLock(engine);
 autoLock.start();

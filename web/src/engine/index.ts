@@ -72,3 +72,4 @@ export { DEFAULT_SETTINGS, type Settings } from "./store/settings";
 export { connectServer, disconnectServer } from "./sync/connect-server";
 export { mergeOutboxEntry } from "./sync/outbox";
 export { sync, syncOnce } from "./sync/sync-run";
+export { DeviceUnlock, type DeviceUnlockStatus } from "./session/device-unlock";
