@@ -1,6 +1,6 @@
 import type { Engine } from "../core/engine";
 import { LOCKED } from "../core/texts";
-import { openAllItems } from "../items/item-ops";
+import { openUntrashedItems } from "../items/item-ops";
 import type { DecryptedItem } from "../records/types";
 import { appEntryName, isAppEntry, pageMatcher } from "./url-match";
 
@@ -17,7 +17,7 @@ export function text(value: unknown): string {
 /** Not trashed and not archived: the only items the native half ever sees. */
 export async function liveItems(engine: Engine): Promise<DecryptedItem[]> {
   if ((await engine.session.get("unlocked")) === undefined || (await engine.loadProfile()) === undefined) throw new Error(LOCKED);
-  return (await openAllItems(engine)).filter((item) => !item.trashed && item.overview.archived !== true);
+  return (await openUntrashedItems(engine)).filter((item) => item.overview.archived !== true);
 }
 
 export async function findLive(engine: Engine, itemId: unknown): Promise<DecryptedItem> {

@@ -35,6 +35,26 @@ export async function openAllItems(engine: Engine): Promise<DecryptedItem[]> {
   return out;
 }
 
+/**
+ * Items not in the Trash, as the decrypted cache holds them (no copies: read-only for the
+ * caller). The bridge searches these on every keystroke of Quick Access.
+ */
+export async function openUntrashedItems(engine: Engine): Promise<DecryptedItem[]> {
+  const session = await engine.requireSession();
+  const cache = await engine.loadCache();
+  const ring = new VaultKeyRing(session);
+  const out: DecryptedItem[] = [];
+  const misses: Promise<DecryptedItem | null>[] = [];
+  for (const row of Object.values(cache.items)) {
+    if (row.deletedAt !== null) continue;
+    const cached = engine.decrypted.get(row.id);
+    if (cached?.encOverview === row.encOverview && cached.encDetails === row.encDetails && cached.item.vaultId === row.vaultId) out.push(cached.item);
+    else misses.push(decryptRow(engine, row, ring));
+  }
+  for (const item of await Promise.all(misses)) if (item !== null) out.push(item);
+  return out;
+}
+
 /** Every item that opens, trashed ones included, by title ignoring case and accents. */
 export async function listItems(engine: Engine): Promise<DecryptedItem[]> {
   return (await openAllItems(engine)).sort(byTitle);
