@@ -48,7 +48,10 @@ export async function startServer(): Promise<TestServer> {
     url,
     stop: () =>
       new Promise<void>((done) => {
+        // Idle keep-alive connections can hold a clean stop for seconds; the database is throw-away.
+        const hard = setTimeout(() => child.kill("SIGKILL"), 1000);
         child.on("exit", () => {
+          clearTimeout(hard);
           rmSync(dir, { recursive: true, force: true });
           done();
         });
