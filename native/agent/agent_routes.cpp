@@ -1,5 +1,6 @@
 #include "agent_routes.h"
 
+#include "agent_status.h"
 #include "argument_checks.h"
 
 namespace obelin::agent {
@@ -18,9 +19,13 @@ ipc::Outcome unhandledAgentMethod(const std::string& method) {
   return std::unexpected("unknown method " + method);
 }
 
-rt::Task<ipc::Outcome> handleAgentRequest(AgentState& state, const ipc::PeerInfo&,
-                                          const std::string& method, const nlohmann::json& params) {
-  if (method == "status") co_return unhandledAgentMethod(method);
+rt::Task<ipc::Outcome> handleAgentRequest(AgentState& state, bridge::Bridge* bridge,
+                                          const ipc::PeerInfo&, const std::string& method,
+                                          const nlohmann::json& params) {
+  if (method == "status") {
+    if (!bridge) co_return unhandledAgentMethod(method);
+    co_return co_await agentStatus(state, *bridge);
+  }
   if (method == "request_access") {
     co_return afterChecks(checkRequestAccess(params, state.enabled()), method);
   }

@@ -7,14 +7,18 @@
 #include <string>
 
 #include "agent_state.h"
+#include "bridge.h"
 #include "message.h"
 #include "pipe_server.h"
 #include "runtime.h"
 
 namespace obelin::agent {
 
-rt::Task<ipc::Outcome> handleAgentRequest(AgentState& state, const ipc::PeerInfo& peer,
-                                          const std::string& method, const nlohmann::json& params);
+// `bridge` reaches the vault window; without one (tests of the checks alone),
+// methods that need the vault are answered as unhandled.
+rt::Task<ipc::Outcome> handleAgentRequest(AgentState& state, bridge::Bridge* bridge,
+                                          const ipc::PeerInfo& peer, const std::string& method,
+                                          const nlohmann::json& params);
 
 // Where a call goes once its arguments passed: grants, fills and sessions
 // are not handled in this build, so it is answered like any method nothing

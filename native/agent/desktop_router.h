@@ -4,19 +4,22 @@
 // browser links to the browser link's answers.
 
 #include "agent_state.h"
+#include "bridge.h"
 #include "pipe_server.h"
 
 namespace obelin::agent {
 
 class DesktopRouter : public ipc::RequestRouter {
  public:
-  explicit DesktopRouter(AgentState& agentState) : agentState_(agentState) {}
+  explicit DesktopRouter(AgentState& agentState, bridge::Bridge* bridge = nullptr)
+      : agentState_(agentState), bridge_(bridge) {}
 
   rt::Task<ipc::Outcome> route(ipc::PeerInfo peer, std::string method,
                                nlohmann::json params) override;
 
  private:
   AgentState& agentState_;
+  bridge::Bridge* bridge_;
 };
 
 }  // namespace obelin::agent

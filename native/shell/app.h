@@ -8,10 +8,10 @@
 
 #include "agent_state.h"
 #include "bridge.h"
+#include "commands/command_surface.h"
 #include "desktop_router.h"
 #include "peers.h"
 #include "pipe_server.h"
-#include "commands/command_surface.h"
 #include "window_shell.h"
 
 namespace obelin::shell {
@@ -43,7 +43,11 @@ class ShellPeerEvents final : public ipc::PeerEvents {
 class App {
  public:
   explicit App(WindowShell& shell, bool agentSignIns = agent::AgentState::loadEnabled())
-      : shell_(shell), emitter_(shell), bridge_(emitter_), agent_(agentSignIns), peerEvents_(shell) {}
+      : shell_(shell),
+        emitter_(shell),
+        bridge_(emitter_),
+        agent_(agentSignIns),
+        peerEvents_(shell) {}
   ~App() {
     // Tasks of the pipe server refer to this object: let them end first.
     if (pipeStopped_.valid()) {
@@ -81,9 +85,10 @@ class App {
   bridge::Bridge bridge_;
   ipc::Peers peers_;
   agent::AgentState agent_;
-  agent::DesktopRouter router_{agent_};
+  agent::DesktopRouter router_{agent_, &bridge_};
   ShellPeerEvents peerEvents_;
-  ipc::PipeServerContext pipeContext_{peers_, router_, peerEvents_, &agent_, processEnvironment(), {}};
+  ipc::PipeServerContext pipeContext_{peers_, router_, peerEvents_, &agent_, processEnvironment(),
+                                      {}};
   ipc::PipeServer pipeServer_{pipeContext_};
   std::future<void> pipeStopped_;
   Dispatcher dispatcher_{*this};

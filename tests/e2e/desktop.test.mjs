@@ -77,6 +77,39 @@ describe("desktop application", () => {
     });
   });
 
+  it("tells an agent the vault's real state", async () => {
+    const lines = [
+      { jsonrpc: "2.0", id: 1, method: "initialize", params: { protocolVersion: "2025-06-18", capabilities: {}, clientInfo: { name: "e2e", version: "1" } } },
+      { jsonrpc: "2.0", method: "notifications/initialized" },
+      { jsonrpc: "2.0", id: 2, method: "tools/call", params: { name: "obelin_status", arguments: {} } },
+    ];
+    // Input stays open until the answer is in: the agent server stops waiting 3 s after input ends.
+    const agent = spawn(obelinBin, ["--mcp"], { env: desktop.env, stdio: ["pipe", "pipe", "inherit"] });
+    let out = "";
+    const answer = await new Promise((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error(`no status answer: ${out}`)), 30_000);
+      agent.stdout.on("data", (d) => {
+        out += d;
+        const found = out.split("\n").filter(Boolean).map((l) => JSON.parse(l)).find((m) => m.id === 2);
+        if (found) {
+          clearTimeout(timer);
+          resolve(found);
+        }
+      });
+      agent.stdin.write(lines.map((l) => JSON.stringify(l)).join("\n") + "\n");
+    });
+    agent.stdin.end();
+    assert.equal(answer.result.isError, false, JSON.stringify(answer));
+    assert.deepEqual(JSON.parse(answer.result.content[0].text), {
+      app: "running",
+      vault: "no-account",
+      agentsEnabled: false,
+      browserConnected: false,
+      websiteSignIns: false,
+      appSignIns: false,
+    });
+  });
+
   it("hides the vault window on close and brings it back on a second launch", async () => {
     assert.equal(desktop.visibleWindows("Obelin").length, 1);
     desktop.closeWindow("Obelin");
@@ -118,12 +151,12 @@ describe("desktop application", () => {
     await desktop.driver.navigate("obelin://app/index.html");
   });
 
-  it("saves a screenshot of each window", async () => {
+  // Quick Access stays hidden until its controller opens it, and WebDriver
+  // waits forever for a hidden view to paint, so only the vault window is taken.
+  it("saves a screenshot of the vault window", async () => {
     mkdirSync(artifactsDir, { recursive: true });
-    for (const window of ["main", "quick"]) {
-      await desktop.driver.switchTo(desktop.handles[window]);
-      await desktop.driver.screenshot(join(artifactsDir, `${window}-window.png`));
-    }
+    await desktop.driver.switchTo(desktop.handles.main);
+    await desktop.driver.screenshot(join(artifactsDir, "main-window.png"));
   });
 
   it("writes the browser manifest once and leaves it alone on the next start", async () => {
@@ -131,7 +164,7 @@ describe("desktop application", () => {
     const content = JSON.parse(readFileSync(manifest, "utf8"));
     assert.equal(content.name, "app.obelin.desktop");
     assert.equal(content.type, "stdio");
-    const past = new Date(Date.now() - 3600_000);
+    const past = new Date(Math.floor(Date.now() / 1000 - 3600) * 1000);
     utimesSync(manifest, past, past);
 
     await desktop.stop();

@@ -71,10 +71,11 @@ TEST(Runtime, ClosedOneshotWakesTheReceiver) {
 
 TEST(Runtime, QueueKeepsOrderAndEndsOnClose) {
   Queue<int> queue(4);
-  spawn([&]() -> Task<void> {
-    for (int i = 1; i <= 10; ++i) co_await queue.send(i);
-    queue.close();
-  }());
+  // A spawned coroutine outlives its lambda: pass what it uses as parameters.
+  spawn([](Queue<int>& q) -> Task<void> {
+    for (int i = 1; i <= 10; ++i) co_await q.send(i);
+    q.close();
+  }(queue));
   auto received = blockOn([&]() -> Task<std::vector<int>> {
     std::vector<int> got;
     while (auto v = co_await queue.receive()) got.push_back(*v);
@@ -89,10 +90,10 @@ TEST(Runtime, SpawnedTasksRunConcurrently) {
   std::atomic<int> done{0};
   Oneshot<bool> all;
   for (int i = 0; i < 50; ++i) {
-    spawn([&]() -> Task<void> {
+    spawn([](std::atomic<int>& count, Oneshot<bool>& finished) -> Task<void> {
       co_await sleep(100ms);
-      if (++done == 50) all.send(true);
-    }());
+      if (++count == 50) finished.send(true);
+    }(done, all));
   }
   const auto start = Clock::now();
   EXPECT_EQ(blockOn(all.receive()), true);
