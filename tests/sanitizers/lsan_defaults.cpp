@@ -5,3 +5,6 @@ extern "C" const char* __lsan_default_suppressions() {
   // worker threads are still alive at exit.
   return "leak:libcrypto.so\n";
 }
+
+// Keep stderr as the program writes it: tests compare it.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }

@@ -135,7 +135,7 @@ class DelayedRouter : public ipc::RequestRouter {
 
 TEST(McpForwarding, SlowCallDoesNotHoldUpPing) {
   testing::TempFolders folders;
-  DelayedRouter router(500ms);
+  DelayedRouter router(3s);  // long enough to stay slow under sanitizers and load
   testing::TestDesktop desktop(folders, router);
   desktop.start();
   testing::Child agent({"obelin", "--mcp"}, folders.childEnvironment());
