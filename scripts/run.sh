@@ -18,8 +18,7 @@ if [[ -z ${DISPLAY:-} ]]; then
   rm -f "$displayfile"
   openbox >/dev/null 2>&1 &
   pids+=($!)
-  echo "No display found: Obelin runs on a virtual display ($DISPLAY, Xvfb). Nothing appears on screen;"
-  echo "look at it with: DISPLAY=$DISPLAY xwd -root | convert xwd:- obelin.png"
+  echo "No display found: Obelin runs on a virtual display ($DISPLAY, Xvfb), so nothing appears on screen."
 fi
 
 if curl -s -o /dev/null --max-time 1 http://127.0.0.1:8787/v1/auth/google/config; then
