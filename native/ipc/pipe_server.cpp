@@ -115,13 +115,20 @@ rt::Task<void> PipeServer::run() {
     auto connection = std::make_shared<Connection>(std::move(socket));
     track(connection);
     connection->startWriter();
+    ++*liveConnections_;
     asio::co_spawn(connection->executor(), serveConnection(context_, secret, connection),
-                   [](std::exception_ptr e) {
+                   [live = liveConnections_](std::exception_ptr e) {
                      if (e) rt::reportTaskFailure("ipc connection failed", e);
+                     --*live;
                    });
   }
-  std::lock_guard lock(mutex_);
-  closeAcceptor_ = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    closeAcceptor_ = nullptr;
+  }
+  // Connection tasks use the context to the end: run() ends only after them,
+  // so whoever owns the context may free it once run() is over.
+  while (*liveConnections_ > 0) co_await rt::sleep(std::chrono::milliseconds(5));
 }
 
 void PipeServer::stop() {

@@ -4,6 +4,7 @@
 // listens, runs the handshake for each connection, keeps `Peers` and hands
 // every request to the router. Needs no window.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -83,6 +84,7 @@ class PipeServer {
   bool stopped_ = false;
   std::function<void()> closeAcceptor_;
   std::vector<std::weak_ptr<Connection>> connections_;
+  std::shared_ptr<std::atomic<int>> liveConnections_ = std::make_shared<std::atomic<int>>(0);
 };
 
 // The pipe server as one task for the life of the application.
