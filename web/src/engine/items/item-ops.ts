@@ -3,7 +3,7 @@ import { LOCKED } from "../core/texts";
 import { VaultKeyRing } from "../core/vault-keys";
 import type { ItemDocuments } from "../records/item-seal";
 import { sealItem } from "../records/item-seal";
-import type { DecryptedItem, Details, Overview } from "../records/types";
+import type { DecryptedItem, Details, ItemRow, Overview } from "../records/types";
 import type { UnlockedSession } from "../store/records";
 import { persist, readStaged, stageCreate, stagePurge, stageRestore, stageTrash, stageUpdate, type Staged } from "../sync/staging";
 import { byTitle, cachedRow, decryptRow } from "./decrypt-row";
@@ -19,15 +19,20 @@ export interface ItemDraft {
   details: Details;
 }
 
-/** Every item that opens, in no particular order; rows decrypted before cost no wait. */
-export async function openAllItems(engine: Engine): Promise<DecryptedItem[]> {
+// Opens the rows that `keep` accepts, taking unchanged ones from the decrypted cache.
+async function openRows(
+  engine: Engine,
+  keep: (row: ItemRow) => boolean,
+  fromCache: (row: ItemRow) => DecryptedItem | null,
+): Promise<DecryptedItem[]> {
   const session = await engine.requireSession();
   const cache = await engine.loadCache();
   const ring = new VaultKeyRing(session);
   const out: DecryptedItem[] = [];
   const misses: Promise<DecryptedItem | null>[] = [];
   for (const row of Object.values(cache.items)) {
-    const hit = cachedRow(engine, row);
+    if (!keep(row)) continue;
+    const hit = fromCache(row);
     if (hit !== null) out.push(hit);
     else misses.push(decryptRow(engine, row, ring));
   }
@@ -35,24 +40,26 @@ export async function openAllItems(engine: Engine): Promise<DecryptedItem[]> {
   return out;
 }
 
+/** Every item that opens, in no particular order; rows decrypted before cost no wait. */
+export function openAllItems(engine: Engine): Promise<DecryptedItem[]> {
+  return openRows(engine, () => true, (row) => cachedRow(engine, row));
+}
+
 /**
  * Items not in the Trash, as the decrypted cache holds them (no copies: read-only for the
  * caller). The bridge searches these on every keystroke of Quick Access.
  */
-export async function openUntrashedItems(engine: Engine): Promise<DecryptedItem[]> {
-  const session = await engine.requireSession();
-  const cache = await engine.loadCache();
-  const ring = new VaultKeyRing(session);
-  const out: DecryptedItem[] = [];
-  const misses: Promise<DecryptedItem | null>[] = [];
-  for (const row of Object.values(cache.items)) {
-    if (row.deletedAt !== null) continue;
-    const cached = engine.decrypted.get(row.id);
-    if (cached?.encOverview === row.encOverview && cached.encDetails === row.encDetails && cached.item.vaultId === row.vaultId) out.push(cached.item);
-    else misses.push(decryptRow(engine, row, ring));
-  }
-  for (const item of await Promise.all(misses)) if (item !== null) out.push(item);
-  return out;
+export function openUntrashedItems(engine: Engine): Promise<DecryptedItem[]> {
+  return openRows(
+    engine,
+    (row) => row.deletedAt === null,
+    (row) => {
+      const cached = engine.decrypted.get(row.id);
+      const unchanged =
+        cached?.encOverview === row.encOverview && cached.encDetails === row.encDetails && cached.item.vaultId === row.vaultId;
+      return unchanged ? cached.item : null;
+    },
+  );
 }
 
 /** Every item that opens, trashed ones included, by title ignoring case and accents. */
