@@ -7,46 +7,26 @@ import { Engine } from "../src/engine/core/engine";
 import { lock, unlock } from "../src/engine/core/unlock";
 import { searchHandler } from "../src/engine/handlers/search";
 import { listItems } from "../src/engine/items/item-ops";
-import { vaultCryptoKey } from "../src/engine/items/vault-access";
 import { createAccount } from "../src/engine/session/create-account";
 import { signIn } from "../src/engine/session/sign-in";
-import { MemoryStorageArea } from "../src/engine/store/kv-store";
-import { persist, readStaged, stageCreate } from "../src/engine/sync/staging";
+import { MemoryStorageArea } from "../src/engine/store/persistent-area";
 import { fastKeyOps } from "../src/engine/testing/fast-kdf";
+import { fillItems, WORDS } from "./fill-items";
 import { serverBinary, startServer } from "../tests/support/server";
 
 const ITEMS = 10000;
 const PASSWORD = "correct horse battery staple";
-const WORDS = ["alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf", "hotel", "india", "juliet"];
 
 const print = (label: string, value: string) => {
   console.log(`${label.padEnd(60)} ${value}`);
 };
 const quantile = (values: number[], q: number) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * q))] ?? 0;
 
-async function fill(engine: Engine): Promise<void> {
-  const session = await engine.requireSession();
-  const vaultId = (await engine.loadCache()).vaults[0]?.id ?? "";
-  const key = await vaultCryptoKey(session, vaultId);
-  await engine.exclusive(async () => {
-    const staged = await readStaged(engine);
-    const now = new Date().toISOString();
-    for (let i = 0; i < ITEMS; i++) {
-      const word = WORDS[i % WORDS.length] ?? "";
-      await stageCreate(staged, key, vaultId, {
-        overview: { category: "login", title: `${word} account ${String(i)}`, urls: [`https://${word}${String(i)}.example.com/login`] },
-        details: { fields: { username: `user${String(i)}@example.com`, password: `pw-${String(i)}-x7#Kp2!vQz9`, totp: "" } },
-      }, now);
-    }
-    await persist(engine, staged);
-  });
-}
-
 async function benchUnlockAndSearch(): Promise<void> {
   const storage = new MemoryStorageArea();
   const first = new Engine({ storage });
   await createAccount(first, { serverUrl: null, email: "bench@example.com", password: PASSWORD });
-  await fill(first);
+  await fillItems(first, ITEMS);
   await lock(first);
 
   // A fresh engine over the same storage: the vault window after a restart.
@@ -78,7 +58,7 @@ async function benchFullSync(): Promise<void> {
   try {
     const a = new Engine({ storage: new MemoryStorageArea(), keyOps: fastKeyOps });
     const secretKey = await createAccount(a, { serverUrl: server.url, email: "sync-bench@example.com", password: PASSWORD });
-    await fill(a);
+    await fillItems(a, ITEMS);
     let start = performance.now();
     await a.sync();
     print("upload of 10,000 staged creates (one request each)", `${(performance.now() - start).toFixed(0)} ms`);

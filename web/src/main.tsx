@@ -1,5 +1,6 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import { exposeForAutomation } from "./automation/automation-handle";
 import { BridgeHandlers, startBridgeListener } from "./bridge/bridge-listener";
 import { AutoLock, startBackgroundSync } from "./engine/core/auto-lock";
 import { Engine } from "./engine/core/engine";
@@ -7,6 +8,7 @@ import { registerVaultHandlers } from "./engine/handlers/vault-handlers";
 import { reportVaultState } from "./engine/handlers/vault-state-reporter";
 import { DeviceUnlock } from "./engine/session/device-unlock";
 import { FileStore } from "./engine/store/file-store";
+import { IndexedDbArea } from "./engine/store/indexed-db-area";
 import { installDevMock } from "./native/dev-mock";
 import { invoke } from "./native/native";
 import { App } from "./ui/App";
@@ -14,7 +16,12 @@ import { App } from "./ui/App";
 if (!window.__obelin) installDevMock();
 
 // The engine starts locked; reloading the page is the same as locking.
-const engine = new Engine({ storage: window.localStorage, files: new FileStore(window.indexedDB) });
+const engine = new Engine({
+  storage: new IndexedDbArea(window.indexedDB, window.localStorage),
+  files: new FileStore(window.indexedDB),
+});
+
+exposeForAutomation(engine);
 
 const handlers = new BridgeHandlers();
 registerVaultHandlers(handlers, engine);

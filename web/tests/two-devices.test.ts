@@ -3,7 +3,7 @@ import { lock, unlock } from "../src/engine/core/unlock";
 import { emptyTrash, listItems, purgeItem, restoreItem, saveItem, trashItem } from "../src/engine/items/item-ops";
 import type { Engine } from "../src/engine/core/engine";
 import { haveServer, useTestServer } from "./support/test-server";
-import { MemoryStorageArea } from "../src/engine/store/kv-store";
+import { MemoryStorageArea } from "../src/engine/store/persistent-area";
 import { newLogin, pairedDevices, PASSWORD } from "./support/accounts";
 import { testDevice } from "./support/engines";
 

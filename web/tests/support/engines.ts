@@ -1,6 +1,6 @@
 /** Engines with their own stores and the cheap test derivation. */
 import { Engine, type EngineOptions } from "../../src/engine/core/engine";
-import { MemoryStorageArea } from "../../src/engine/store/kv-store";
+import { MemoryStorageArea } from "../../src/engine/store/persistent-area";
 import { fastKeyOps } from "../../src/engine/testing/fast-kdf";
 
 export interface TestDevice {

@@ -5,7 +5,8 @@ import { cryptoSelfTest } from "../crypto/self-test-gate";
 import { srpXFromHex } from "../crypto/srp-client";
 import type { DecryptedItem } from "../records/types";
 import type { FileStore } from "../store/file-store";
-import { LocalStore, MemoryStore, type KvStore, type StorageArea } from "../store/kv-store";
+import { LocalStore, MemoryStore, type KvStore } from "../store/kv-store";
+import type { PersistentArea } from "../store/persistent-area";
 import {
   EMPTY_CACHE,
   EMPTY_META,
@@ -27,7 +28,7 @@ import { productionKeyOps, type KeyOps } from "./key-ops";
 import { LOCKED, NO_ACCOUNT, PASSWORD_CHANGED_ELSEWHERE, VERIFY_TO_SYNC } from "./texts";
 
 export interface EngineOptions {
-  storage: StorageArea;
+  storage: PersistentArea;
   files?: FileStore | null;
   fetch?: typeof fetch;
   keyOps?: KeyOps;

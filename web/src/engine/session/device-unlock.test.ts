@@ -3,7 +3,7 @@ import { Engine } from "../core/engine";
 import { lock } from "../core/unlock";
 import { toBase64Url } from "../crypto/encoding";
 import { randomBytes } from "../crypto/primitives";
-import { MemoryStorageArea } from "../store/kv-store";
+import { MemoryStorageArea } from "../store/persistent-area";
 import { fastKeyOps } from "../testing/fast-kdf";
 import { createAccount } from "./create-account";
 import { DeviceUnlock } from "./device-unlock";

@@ -1,18 +1,8 @@
+import { committed, openDatabase, promised } from "./idb";
 import type { KvStore } from "./kv-store";
 
 const DB_NAME = "obelin-files";
 const OBJECT_STORE = "kv";
-
-function promised<T>(request: IDBRequest<T>): Promise<T> {
-  return new Promise((resolve, reject) => {
-    request.onsuccess = () => {
-      resolve(request.result);
-    };
-    request.onerror = () => {
-      reject(request.error ?? new Error("file store request failed"));
-    };
-  });
-}
 
 /** Sealed attachments in the indexed database "obelin-files" (version 1, object store "kv"). */
 export class FileStore implements KvStore {
@@ -20,36 +10,12 @@ export class FileStore implements KvStore {
 
   constructor(private readonly factory: IDBFactory) {}
 
-  private open(): Promise<IDBDatabase> {
-    this.db ??= new Promise((resolve, reject) => {
-      const request = this.factory.open(DB_NAME, 1);
-      request.onupgradeneeded = () => {
-        if (!request.result.objectStoreNames.contains(OBJECT_STORE)) request.result.createObjectStore(OBJECT_STORE);
-      };
-      request.onsuccess = () => {
-        resolve(request.result);
-      };
-      request.onerror = () => {
-        reject(request.error ?? new Error("couldn't open the file store"));
-      };
-    });
-    return this.db;
-  }
-
   private async run<T>(mode: IDBTransactionMode, action: (store: IDBObjectStore) => IDBRequest<T>): Promise<T> {
-    const db = await this.open();
-    const tx = db.transaction(OBJECT_STORE, mode);
+    this.db ??= openDatabase(this.factory, DB_NAME, OBJECT_STORE);
+    const tx = (await this.db).transaction(OBJECT_STORE, mode);
+    const done = committed(tx);
     const result = await promised(action(tx.objectStore(OBJECT_STORE)));
-    if (mode === "readwrite") {
-      await new Promise<void>((resolve, reject) => {
-        tx.oncomplete = () => {
-          resolve();
-        };
-        tx.onerror = () => {
-          reject(tx.error ?? new Error("file store write failed"));
-        };
-      });
-    }
+    await done;
     return result;
   }
 

@@ -1,3 +1,5 @@
+import type { PersistentArea } from "./persistent-area";
+
 /** An asynchronous key-value store of JSON values. */
 export interface KvStore {
   get<T = unknown>(key: string): Promise<T | undefined>;
@@ -5,45 +7,53 @@ export interface KvStore {
   remove(key: string): Promise<void>;
 }
 
-/** The part of the web view's persistent storage the local store uses. */
-export interface StorageArea {
-  getItem(key: string): string | null;
-  setItem(key: string, value: string): void;
-  removeItem(key: string): void;
-}
-
 const PREFIX = "obelin:";
 
 /**
  * Persistent local store: JSON text under "obelin:" keys; unparsable values read as absent.
- * Parsed values are kept in memory, so a large cache is parsed once per page rather than
- * once per read; callers that change a value they read must write it back (or `forget`).
+ * Storage is read once; parsed values are kept in memory, so a large cache is parsed once per
+ * page rather than once per read; callers that change a value they read must write it back
+ * (or `forget`). Writes resolve once storage holds them.
  */
 export class LocalStore implements KvStore {
+  private stored: Promise<Map<string, string>> | undefined;
   private readonly parsed = new Map<string, unknown>();
   private readonly dirty = new Set<string>();
 
-  constructor(private readonly area: StorageArea) {}
+  constructor(private readonly area: PersistentArea) {}
 
-  get<T>(key: string): Promise<T | undefined> {
-    if (this.parsed.has(key)) return Promise.resolve(this.parsed.get(key) as T | undefined);
-    const text = this.area.getItem(PREFIX + key);
+  /** What storage holds, by prefixed key; kept equal to it after every write. */
+  private texts(): Promise<Map<string, string>> {
+    this.stored ??= this.area.readAll();
+    return this.stored;
+  }
+
+  async get<T>(key: string): Promise<T | undefined> {
+    if (this.parsed.has(key)) return this.parsed.get(key) as T | undefined;
+    const text = (await this.texts()).get(PREFIX + key);
+    // Another read may have parsed it, or a write replaced it, while this one waited.
+    if (this.parsed.has(key)) return this.parsed.get(key) as T | undefined;
     let value: unknown;
     try {
-      value = text === null ? undefined : JSON.parse(text);
+      value = text === undefined ? undefined : JSON.parse(text);
     } catch {
       value = undefined;
     }
     this.parsed.set(key, value);
-    return Promise.resolve(value as T | undefined);
+    return value as T | undefined;
   }
 
   set(key: string, value: unknown): Promise<void> {
-    const text = JSON.stringify(value);
-    this.area.setItem(PREFIX + key, text);
-    this.parsed.set(key, value);
-    this.dirty.delete(key);
-    return Promise.resolve();
+    return this.write(new Map([[key, value]]));
+  }
+
+  /** Writes several values as one step: after a crash, all of them or none are stored. */
+  setMany(values: Record<string, unknown>): Promise<void> {
+    return this.write(new Map(Object.entries(values)));
+  }
+
+  remove(key: string): Promise<void> {
+    return this.write(new Map([[key, undefined]]));
   }
 
   /**
@@ -55,22 +65,38 @@ export class LocalStore implements KvStore {
     this.dirty.add(key);
   }
 
-  flush(): void {
-    for (const key of this.dirty) this.area.setItem(PREFIX + key, JSON.stringify(this.parsed.get(key)));
-    this.dirty.clear();
+  flush(): Promise<void> {
+    const values = new Map<string, unknown>();
+    for (const key of this.dirty) values.set(key, this.parsed.get(key));
+    return this.write(values);
   }
 
-  remove(key: string): Promise<void> {
-    this.area.removeItem(PREFIX + key);
-    this.parsed.delete(key);
-    this.dirty.delete(key);
-    return Promise.resolve();
-  }
-
-  /** Drops the parsed copies; the next reads come from storage again. */
+  /** Drops the parsed copies; the next reads parse what storage holds. */
   forget(): void {
     this.parsed.clear();
     this.dirty.clear();
+  }
+
+  private async write(values: ReadonlyMap<string, unknown>): Promise<void> {
+    if (values.size === 0) return;
+    const changes = new Map<string, string | null>();
+    for (const [key, value] of values) {
+      changes.set(PREFIX + key, value === undefined ? null : JSON.stringify(value));
+      this.parsed.set(key, value);
+      this.dirty.delete(key);
+    }
+    const texts = await this.texts();
+    try {
+      await this.area.write(changes);
+    } catch (e) {
+      // Readers must not keep values storage refused.
+      for (const key of values.keys()) this.parsed.delete(key);
+      throw e;
+    }
+    for (const [key, text] of changes) {
+      if (text === null) texts.delete(key);
+      else texts.set(key, text);
+    }
   }
 }
 
@@ -91,19 +117,5 @@ export class MemoryStore implements KvStore {
   remove(key: string): Promise<void> {
     this.values.delete(key);
     return Promise.resolve();
-  }
-}
-
-/** A Map-backed storage area, for tests and pages without persistent storage. */
-export class MemoryStorageArea implements StorageArea {
-  readonly entries = new Map<string, string>();
-  getItem(key: string): string | null {
-    return this.entries.get(key) ?? null;
-  }
-  setItem(key: string, value: string): void {
-    this.entries.set(key, value);
-  }
-  removeItem(key: string): void {
-    this.entries.delete(key);
   }
 }

@@ -135,10 +135,7 @@ export async function flushOutbox(engine: Engine, serverUrl: string, token: stri
   try {
     return await flushEntries(engine, serverUrl, token);
   } finally {
-    await engine.exclusive(() => {
-      engine.local.flush();
-      return Promise.resolve();
-    });
+    await engine.exclusive(() => engine.local.flush());
   }
 }
 
@@ -173,7 +170,7 @@ async function flushEntries(engine: Engine, serverUrl: string, token: string): P
       const due = outcome.kind === "conflict" || Date.now() - lastWrite > WRITE_EVERY_MS;
       await persist(engine, staged, !due);
       if (due) {
-        engine.local.flush();
+        await engine.local.flush();
         lastWrite = Date.now();
       }
     });

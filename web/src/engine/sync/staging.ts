@@ -30,8 +30,7 @@ export async function persist(engine: Engine, staged: Staged, deferred = false):
     engine.local.setLater("outbox", staged.outbox);
     return;
   }
-  await engine.local.set("cache", staged.cache);
-  await engine.local.set("outbox", staged.outbox);
+  await engine.local.setMany({ cache: staged.cache, outbox: staged.outbox });
 }
 
 export async function stageCreate(
