@@ -2,7 +2,7 @@
 // and home folders, and offers what the tests need around it.
 
 import { spawn, spawnSync } from "node:child_process";
-import { mkdtempSync, mkdirSync, chmodSync, rmSync } from "node:fs";
+import { mkdtempSync, mkdirSync, chmodSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -89,6 +89,35 @@ export class Desktop {
   async in(window, body, ...args) {
     await this.driver.switchTo(this.handles[window]);
     return this.driver.run(body, ...args);
+  }
+
+  // Calls one of the vault engine's operations that the page offers to automation.
+  async automation(name, ...args) {
+    await waitFor(async () => (await this.in("main", "return window.__obelinAutomation !== undefined;")).value, "the vault engine");
+    const result = await this.in("main", "return await window.__obelinAutomation[args[0]](...args.slice(1));", name, ...args);
+    if (!result.ok) throw new Error(`${name}: ${result.error}`);
+    return result.value;
+  }
+
+  // SIGKILL for the program and every process it started, all at once, as a crash or a
+  // power cut would leave them; the driver's session ends with it.
+  async crash() {
+    const tree = (pid) => {
+      const children = spawnSync("pgrep", ["-P", String(pid)], { encoding: "utf8" }).stdout.split("\n").filter(Boolean);
+      return [pid, ...children.flatMap((child) => tree(Number(child)))];
+    };
+    const [, ...program] = tree(this.driver.child.pid);
+    for (const pid of program) process.kill(pid, "SIGKILL");
+    this.driver.child.kill("SIGKILL");
+    this.driver = null;
+    const gone = (pid) => {
+      try {
+        return readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1]?.startsWith("Z") ?? true;
+      } catch {
+        return true;
+      }
+    };
+    await waitFor(() => program.every(gone), "the killed processes to go");
   }
 
   invoke(window, cmd, args) {
