@@ -19,6 +19,7 @@ if (!window.__obelin) installDevMock();
 const engine = new Engine({
   storage: new IndexedDbArea(window.indexedDB, window.localStorage),
   files: new FileStore(window.indexedDB),
+  snapshots: new FileStore(window.indexedDB, "obelin-snapshot"),
 });
 
 exposeForAutomation(engine);

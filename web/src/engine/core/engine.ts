@@ -3,7 +3,8 @@ import { http, type HttpRequest } from "../api/http";
 import { checkKdf, type KdfParams } from "../account/kdf";
 import { cryptoSelfTest } from "../crypto/self-test-gate";
 import { srpXFromHex } from "../crypto/srp-client";
-import type { DecryptedItem } from "../records/types";
+import { DecryptedCache } from "../items/decrypted-cache";
+import { removeSnapshot, writeSnapshot } from "../items/decrypted-snapshot";
 import type { FileStore } from "../store/file-store";
 import { LocalStore, MemoryStore, type KvStore } from "../store/kv-store";
 import type { PersistentArea } from "../store/persistent-area";
@@ -30,6 +31,10 @@ import { LOCKED, NO_ACCOUNT, PASSWORD_CHANGED_ELSEWHERE, VERIFY_TO_SYNC } from "
 export interface EngineOptions {
   storage: PersistentArea;
   files?: FileStore | null;
+  /** Where the sealed snapshot of decrypted items lives; without one, every unlock opens each row. */
+  snapshots?: KvStore | null;
+  /** Quiet time before the snapshot is written; Infinity leaves it to `saveSnapshot`. */
+  snapshotDelayMs?: number;
   fetch?: typeof fetch;
   keyOps?: KeyOps;
   timeoutMs?: number;
@@ -56,12 +61,6 @@ const noHooks: EngineHooks = {
 
 export type Subscriber = (state: EngineState) => void;
 
-interface DecryptedEntry {
-  encOverview: string;
-  encDetails: string;
-  item: DecryptedItem;
-}
-
 /**
  * The vault engine's core: its three stores, its observable state, the exclusive section
  * and the authenticated path to the server. Operations live in their own modules and take
@@ -71,6 +70,12 @@ export class Engine {
   readonly local: LocalStore;
   readonly session: KvStore = new MemoryStore();
   readonly files: FileStore | null;
+  readonly snapshots: KvStore | null;
+  private readonly snapshotDelayMs: number;
+  private snapshotTimer: ReturnType<typeof setTimeout> | null = null;
+  private snapshotWrite: Promise<void> = Promise.resolve();
+  /** The decrypted cache's generation the stored snapshot shows; -1 for none. */
+  snapshotWritten = -1;
   readonly keyOps: KeyOps;
   readonly timeoutMs: number;
   readonly now: () => number;
@@ -84,12 +89,18 @@ export class Engine {
   syncRun: Promise<void> | null = null;
   syncRepeat = false;
   connecting = false;
-  /** Item id to the last decrypted result and the ciphertexts it came from. */
-  readonly decrypted = new Map<string, DecryptedEntry>();
+  readonly decrypted = new DecryptedCache();
 
   constructor(options: EngineOptions) {
     this.local = new LocalStore(options.storage);
     this.files = options.files ?? null;
+    this.snapshots = options.snapshots ?? null;
+    this.snapshotDelayMs = options.snapshotDelayMs ?? 2000;
+    if (this.snapshots !== null) {
+      this.decrypted.onChange = () => {
+        this.scheduleSnapshot();
+      };
+    }
     this.keyOps = options.keyOps ?? productionKeyOps;
     this.timeoutMs = options.timeoutMs ?? 15000;
     this.now = options.now ?? Date.now;
@@ -101,6 +112,32 @@ export class Engine {
 
   sync(): Promise<void> {
     return sync(this);
+  }
+
+  /** Writes the snapshot once the decrypted cache has been quiet for a moment. */
+  private scheduleSnapshot(): void {
+    if (this.snapshotTimer !== null || !Number.isFinite(this.snapshotDelayMs)) return;
+    this.snapshotTimer = setTimeout(() => {
+      this.snapshotTimer = null;
+      void this.saveSnapshot();
+    }, this.snapshotDelayMs);
+  }
+
+  saveSnapshot(): Promise<void> {
+    this.snapshotWrite = this.snapshotWrite
+      .then(() => writeSnapshot(this))
+      .catch((e: unknown) => {
+        console.error("couldn't store the decrypted snapshot", e);
+      });
+    return this.snapshotWrite;
+  }
+
+  /** After any write in progress, so none lands after it. */
+  async forgetSnapshot(): Promise<void> {
+    if (this.snapshotTimer !== null) clearTimeout(this.snapshotTimer);
+    this.snapshotTimer = null;
+    await this.snapshotWrite;
+    await removeSnapshot(this);
   }
 
   dropAttachmentFiles(itemIds: readonly string[]): void {

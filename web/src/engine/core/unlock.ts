@@ -13,6 +13,7 @@ import type { Profile, UnlockedSession } from "../store/records";
 import type { Engine } from "./engine";
 import { WRONG_PASSWORD } from "./texts";
 import { openCachedKeys } from "./vault-keys";
+import { restoreSnapshot } from "../items/decrypted-snapshot";
 
 /** The six members of the account record, from a server answer. */
 export function accountRecordFrom(answer: Record<string, unknown>): AccountRecord {
@@ -81,6 +82,7 @@ export async function openSession(engine: Engine, keyset: Pick<UnlockedKeyset, "
     unlockedAt,
   };
   await engine.session.set("unlocked", session);
+  await restoreSnapshot(engine, session, accountId);
   engine.syncError = null;
   engine.emit();
   void engine.sync();

@@ -8,6 +8,7 @@ const ACCOUNT_KEYS = ["profile", "cache", "outbox", "meta", "vault-trust", "cont
 export async function signOutLocally(engine: Engine): Promise<void> {
   await clearMfaSession(engine);
   await engine.files?.clear();
+  await engine.forgetSnapshot();
   await engine.exclusive(async () => {
     for (const key of ACCOUNT_KEYS) await engine.local.remove(key);
   });

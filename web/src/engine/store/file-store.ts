@@ -1,17 +1,22 @@
 import { committed, openDatabase, promised } from "./idb";
 import type { KvStore } from "./kv-store";
 
-const DB_NAME = "obelin-files";
 const OBJECT_STORE = "kv";
 
-/** Sealed attachments in the indexed database "obelin-files" (version 1, object store "kv"). */
+/**
+ * Sealed binary values in an indexed database (version 1, object store "kv"): attachments
+ * in "obelin-files", the sealed decrypted-items snapshot in "obelin-snapshot".
+ */
 export class FileStore implements KvStore {
   private db: Promise<IDBDatabase> | undefined;
 
-  constructor(private readonly factory: IDBFactory) {}
+  constructor(
+    private readonly factory: IDBFactory,
+    private readonly name = "obelin-files",
+  ) {}
 
   private async run<T>(mode: IDBTransactionMode, action: (store: IDBObjectStore) => IDBRequest<T>): Promise<T> {
-    this.db ??= openDatabase(this.factory, DB_NAME, OBJECT_STORE);
+    this.db ??= openDatabase(this.factory, this.name, OBJECT_STORE);
     const tx = (await this.db).transaction(OBJECT_STORE, mode);
     const done = committed(tx);
     const result = await promised(action(tx.objectStore(OBJECT_STORE)));
