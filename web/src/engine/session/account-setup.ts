@@ -41,14 +41,18 @@ export interface FreshAccount {
 /** Replaces everything this device keeps about an account with a new start, and opens the session. */
 export async function installAccount(engine: Engine, fresh: FreshAccount): Promise<void> {
   await engine.exclusive(async () => {
-    await engine.local.set("profile", fresh.profile);
-    await engine.local.set("cache", fresh.cache);
-    await engine.local.set("outbox", []);
-    await engine.local.set("vault-trust", fresh.trust);
-    await engine.local.remove("contacts");
-    await engine.local.set("meta", { lastSync: fresh.lastSync, conflicts: 0 });
+    // One write: a crash never leaves the new profile beside the old account's records.
+    await engine.local.setMany({
+      profile: fresh.profile,
+      cache: fresh.cache,
+      outbox: [],
+      "vault-trust": fresh.trust,
+      contacts: undefined,
+      meta: { lastSync: fresh.lastSync, conflicts: 0 },
+    });
   });
   engine.decrypted.clear();
+  await engine.forgetSnapshot();
   const session: UnlockedSession = {
     privateKey: toBase64Url(fresh.keyset.privateKey),
     symKey: toBase64Url(fresh.keyset.symKey),
