@@ -1,10 +1,12 @@
 import { describe, expect, it } from "vitest";
 import { lock, unlock } from "../src/engine/core/unlock";
-import { fromBase64Url } from "../src/engine/crypto/encoding";
 import { randomBytes } from "../src/engine/crypto/primitives";
 import { listItems, saveItem } from "../src/engine/items/item-ops";
 import { listVaults } from "../src/engine/items/vault-ops";
+import { sealItem } from "../src/engine/records/item-seal";
 import { wrapVaultKey } from "../src/engine/records/vault-key-wrap";
+import { sealVaultName } from "../src/engine/records/vault-name";
+import { fromBase64Url as decode, toBase64Url } from "../src/engine/crypto/encoding";
 import { changePassword } from "../src/engine/session/password-ops";
 import type { Engine } from "../src/engine/core/engine";
 import type { UnlockedSession } from "../src/engine/store/records";
@@ -55,7 +57,7 @@ describe.runIf(haveServer)("sync rules against the real server", () => {
     const vaultId = item.vaultId;
     const profile = await b.engine.requireProfile();
     const wrap = (keyVersion: number, vaultKey: Uint8Array<ArrayBuffer>) =>
-      wrapVaultKey({ symKey: fromBase64Url(before.symKey), vaultKey, vaultId, accountId: profile.accountId, keyVersion, origin: "created", primary: true });
+      wrapVaultKey({ symKey: decode(before.symKey), vaultKey, vaultId, accountId: profile.accountId, keyVersion, origin: "created", primary: true });
 
     forged = await wrap(1, randomBytes(32));
     await b.engine.sync();
@@ -66,13 +68,59 @@ describe.runIf(haveServer)("sync rules against the real server", () => {
     // Seen version 3 here: a version-2 wrap of the same key is a rollback, even on unlock.
     const trust = await b.engine.loadTrust();
     await b.engine.local.set("vault-trust", { ...trust, [vaultId]: { ...trust[vaultId], hw: 3 } });
-    forged = await wrap(2, fromBase64Url(before.vaultKeys[vaultId] ?? ""));
+    forged = await wrap(2, decode(before.vaultKeys[vaultId] ?? ""));
     await b.engine.sync();
     expect((await b.engine.loadCache()).vaults[0]?.encVaultKey).not.toBe(forged);
     await lock(b.engine);
     await unlock(b.engine, PASSWORD);
     expect(await listVaults(b.engine)).toEqual([]);
     expect(await listItems(b.engine)).toEqual([]);
+  });
+
+  it("a change refused for a rotated vault key is sealed again and sent under the new key", async () => {
+    const { a, b } = await pairedDevices(server().url);
+    const before = await newLogin(a.engine, "Before rotation");
+    await a.engine.sync();
+    await b.engine.sync();
+    b.control.offline = true;
+    await newLogin(b.engine, "Made during rotation");
+
+    // Device A turns the vault's key over, as removing a member would.
+    const vaultId = before.vaultId;
+    const session = await unlocked(a.engine);
+    const profile = await a.engine.requireProfile();
+    const token = await a.engine.ensureToken();
+    const call = (path: string, method = "GET", body?: unknown) => a.engine.http({ serverUrl: server().url, path, method, body, token });
+    const plan = (await call(`/v1/vaults/${vaultId}/rotation`)) as { keyVersion: number; items: { id: string; version: number }[] };
+    const newKey = randomBytes(32);
+    const current = await listItems(a.engine);
+    const items = await Promise.all(
+      plan.items.map(async ({ id, version }) => {
+        const item = current.find((i) => i.id === id);
+        return { id, expectedVersion: version, ...(await sealItem(newKey, vaultId, id, { overview: item?.overview, details: item?.details })) };
+      }),
+    );
+    await call(`/v1/vaults/${vaultId}/rotate`, "POST", {
+      fromKeyVersion: plan.keyVersion,
+      encName: await sealVaultName(newKey, vaultId, { name: "Personal" }),
+      expectedEncName: (await a.engine.loadCache()).vaults.find((v) => v.id === vaultId)?.encName,
+      encVaultKey: await wrapVaultKey({ symKey: decode(session.symKey), vaultKey: newKey, vaultId, accountId: profile.accountId, keyVersion: plan.keyVersion + 1, origin: "created", primary: true }),
+      items,
+      members: [],
+    });
+
+    b.control.offline = false;
+    b.requests.length = 0;
+    await b.engine.sync();
+    const state = await b.engine.state();
+    expect([state.syncError, state.pending]).toEqual([null, 0]);
+    const creates = b.requests.filter((r) => r.method === "POST" && r.path === "/v1/items").map((r) => (r.body as { vaultKeyVersion?: number }).vaultKeyVersion);
+    expect(creates).toHaveLength(2);
+    expect(creates[1]).toBe(plan.keyVersion + 1);
+    expect((await unlocked(b.engine)).vaultKeys[vaultId]).toBe(toBase64Url(newKey));
+    // What B sent opens with the new key on the other device.
+    await a.engine.sync();
+    expect((await listItems(a.engine)).map((i) => i.overview.title)).toEqual(["Before rotation", "Made during rotation"]);
   });
 
   it("a wrong password on a syncing account fails without sending an SRP proof", async () => {
