@@ -1,12 +1,13 @@
 // Vault engine figures in the real vault window (WebKitGTK) with 10,000 items:
-// sign-in and full sync to an empty device, unlock to the first item list (in
-// the same page and after a restart), and the `search` handler's latency for a
+// sign-in and full sync to an empty device, unlock to the first item list
+// (every row opened; from the sealed snapshot in the same page and after a
+// restart), and the `search` handler's latency for a
 // one-word query. Needs a build with OBELIN_TEST_AUTOMATION and the server.
 //   tests/e2e/with-display.sh node bench/vault_webkit_bench.mjs   [ITEMS=10000]
 
 import { execFileSync } from "node:child_process";
 import { fileURLToPath } from "node:url";
-import { Desktop } from "../tests/e2e/lib/desktop.mjs";
+import { Desktop, sleep } from "../tests/e2e/lib/desktop.mjs";
 import { SyncServer } from "../tests/e2e/lib/server.mjs";
 
 const webDir = fileURLToPath(new URL("../web", import.meta.url));
@@ -52,12 +53,18 @@ try {
   const listed = await desktop.automation("listItems");
   print(`sign-in and full sync to an empty device, ${listed.length} items`, `${signIn.value.ms.toFixed(0)} ms`);
 
+  // Before any snapshot of decrypted items exists, every row is opened.
+  await desktop.automation("lock");
+  const first = await unlockToList(desktop, account.password);
+  print("unlock to first listItems, every row opened", `${first.ms.toFixed(0)} ms`);
+  await sleep(3000); // the snapshot is written once the vault has been quiet for 2 s
+
   const warm = [];
   for (let i = 0; i < 5; i++) {
     await desktop.automation("lock");
     warm.push((await unlockToList(desktop, account.password)).ms);
   }
-  print("unlock to first listItems, same page (5 runs)", warm.map((ms) => ms.toFixed(0)).join(", ") + " ms");
+  print("unlock to first listItems, from the snapshot (5 runs)", warm.map((ms) => ms.toFixed(0)).join(", ") + " ms");
 
   await desktop.stop();
   await desktop.launch();
