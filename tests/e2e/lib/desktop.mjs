@@ -38,6 +38,22 @@ export function pipePath(env) {
   return join(env.XDG_RUNTIME_DIR, `obelin-${user}${suffix}`);
 }
 
+function ended(pid) {
+  try {
+    return readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1]?.startsWith("Z") ?? true;
+  } catch {
+    return true;
+  }
+}
+
+function killQuietly(pid) {
+  try {
+    process.kill(pid, "SIGKILL");
+  } catch {
+    // already gone
+  }
+}
+
 export class Desktop {
   static async start() {
     const root = mkdtempSync(join(tmpdir(), "obelin-e2e-"));
@@ -74,10 +90,18 @@ export class Desktop {
   }
 
   async stop() {
-    if (this.driver) await this.driver.stop();
+    if (!this.driver) return;
+    const program = this.programProcesses();
+    await this.driver.stop();
     this.driver = null;
-    // The driver ends the program; make sure nothing is left behind.
-    spawnSync("pkill", ["-f", `OBELIN_DATA_DIR=${this.dirs.data}`]);
+    // The driver asks the program to end. One left running would hold the driver's output
+    // pipe open, and with it this process.
+    try {
+      await waitFor(() => program.every(ended), "the program to end", 3000);
+    } catch {
+      for (const pid of program) killQuietly(pid);
+      await waitFor(() => program.every(ended), "the program to be killed");
+    }
   }
 
   async cleanup() {
@@ -102,22 +126,20 @@ export class Desktop {
   // SIGKILL for the program and every process it started, all at once, as a crash or a
   // power cut would leave them; the driver's session ends with it.
   async crash() {
+    const program = this.programProcesses();
+    for (const pid of program) killQuietly(pid);
+    this.driver.child.kill("SIGKILL");
+    this.driver = null;
+    await waitFor(() => program.every(ended), "the killed processes to go");
+  }
+
+  // The program the driver started and every process under it.
+  programProcesses() {
     const tree = (pid) => {
       const children = spawnSync("pgrep", ["-P", String(pid)], { encoding: "utf8" }).stdout.split("\n").filter(Boolean);
       return [pid, ...children.flatMap((child) => tree(Number(child)))];
     };
-    const [, ...program] = tree(this.driver.child.pid);
-    for (const pid of program) process.kill(pid, "SIGKILL");
-    this.driver.child.kill("SIGKILL");
-    this.driver = null;
-    const gone = (pid) => {
-      try {
-        return readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1]?.startsWith("Z") ?? true;
-      } catch {
-        return true;
-      }
-    };
-    await waitFor(() => program.every(gone), "the killed processes to go");
+    return tree(this.driver.child.pid).slice(1);
   }
 
   invoke(window, cmd, args) {
