@@ -1,7 +1,7 @@
 // Vault engine figures in the real vault window (WebKitGTK) with 10,000 items:
 // sign-in and full sync to an empty device, unlock to the first item list
 // (every row opened; from the sealed snapshot in the same page and after a
-// restart), and the `search` handler's latency for a
+// restart), a save beside them, and the `search` handler's latency for a
 // one-word query. Needs a build with OBELIN_TEST_AUTOMATION and the server.
 //   tests/e2e/with-display.sh node bench/vault_webkit_bench.mjs   [ITEMS=10000]
 
@@ -71,6 +71,20 @@ try {
   await desktop.automation("state");
   const cold = await unlockToList(desktop, account.password);
   print(`unlock to first listItems after a restart, ${cold.count} items`, `${cold.ms.toFixed(0)} ms`);
+
+  const saves = await desktop.in(
+    "main",
+    `const a = window.__obelinAutomation;
+     const vault = await a.defaultVault();
+     const times = [];
+     for (let i = 0; i < 10; i++) {
+       const t = performance.now();
+       await a.saveItem({ vaultId: vault.id, overview: { category: "login", title: "bench save " + i }, details: { fields: { password: "x" + i } } });
+       times.push(performance.now() - t);
+     }
+     return times;`,
+  );
+  print("saveItem of a new login beside them (10 runs)", `median ${quantile(saves.value, 0.5).toFixed(0)} ms, max ${Math.max(...saves.value).toFixed(0)} ms`);
 
   const search = await desktop.in(
     "main",
