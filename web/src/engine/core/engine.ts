@@ -33,7 +33,7 @@ export interface EngineOptions {
   files?: FileStore | null;
   /** Where the sealed snapshot of decrypted items lives; without one, every unlock opens each row. */
   snapshots?: KvStore | null;
-  /** Quiet time before the snapshot is written; Infinity leaves it to `saveSnapshot`. */
+  /** Delay from a change of the decrypted cache to the snapshot write; Infinity leaves it to `saveSnapshot`. */
   snapshotDelayMs?: number;
   fetch?: typeof fetch;
   keyOps?: KeyOps;
@@ -114,7 +114,7 @@ export class Engine {
     return sync(this);
   }
 
-  /** Writes the snapshot once the decrypted cache has been quiet for a moment. */
+  /** Writes the snapshot a moment after the decrypted cache changes: a burst of changes costs one write. */
   private scheduleSnapshot(): void {
     if (this.snapshotTimer !== null || !Number.isFinite(this.snapshotDelayMs)) return;
     this.snapshotTimer = setTimeout(() => {
