@@ -57,7 +57,7 @@ try {
   await desktop.automation("lock");
   const first = await unlockToList(desktop, account.password);
   print("unlock to first listItems, every row opened", `${first.ms.toFixed(0)} ms`);
-  await sleep(3000); // the snapshot is written once the vault has been quiet for 2 s
+  await sleep(3000); // the snapshot is written 2 s after the listing
 
   const warm = [];
   for (let i = 0; i < 5; i++) {
