@@ -68,7 +68,13 @@ Options:
   --max-file-bytes N        largest attachment upload (default 26218496)
   --quota-bytes N           attachment storage per account (default 1073741824); a full
                             store answers 507
-  --threads N               request worker threads (default 64)
+  --threads N               request worker threads (default 64); one client address
+                            holds at most half of them
+  --max-connections-per-address N
+                            open connections one client address may hold (default 64)
+  --trusted-proxy ADDR      the address of a reverse proxy in front of this server: for
+                            its requests the last X-Forwarded-For entry counts as the
+                            client's address in the per-address limits
   --page-size N             items per change-feed page (default 1000)
   --no-signups              refuse new accounts (403)
   --no-rate-limits          turn the sign-in, code and send limits off (benchmarks only)
@@ -106,7 +112,8 @@ std::expected<ParsedOptions, std::string> parseOptions(const std::vector<std::st
       auto v = value();
       step = v ? listenAddress(*v, c) : std::unexpected(v.error());
     } else if (arg == "--database" || arg == "--store" || arg == "--tls-cert" ||
-               arg == "--tls-key" || arg == "--allow-origin" || arg == "--sms-test-file") {
+               arg == "--tls-key" || arg == "--allow-origin" || arg == "--sms-test-file" ||
+               arg == "--trusted-proxy") {
       auto v = value();
       if (!v) return std::unexpected(v.error());
       if (v->empty()) return std::unexpected(arg + " needs a value");
@@ -116,6 +123,7 @@ std::expected<ParsedOptions, std::string> parseOptions(const std::vector<std::st
       if (arg == "--tls-key") c.tlsKey = *v;
       if (arg == "--allow-origin") c.allowedOrigins.push_back(*v);
       if (arg == "--sms-test-file") c.smsTestFile = *v;
+      if (arg == "--trusted-proxy") c.trustedProxy = *v;
     } else if (arg == "--max-json-bytes") {
       step = size(c.maxJsonBytes);
     } else if (arg == "--max-rotation-bytes") {
@@ -126,12 +134,16 @@ std::expected<ParsedOptions, std::string> parseOptions(const std::vector<std::st
       std::size_t q = 0;
       step = size(q);
       c.quotaBytes = static_cast<std::int64_t>(q);
-    } else if (arg == "--threads" || arg == "--page-size") {
+    } else if (arg == "--threads" || arg == "--page-size" ||
+               arg == "--max-connections-per-address") {
       auto v = value();
       if (!v) return std::unexpected(v.error());
-      auto n = arg == "--threads" ? number<int>(arg, *v, 1, 1024) : number<int>(arg, *v, 1, 10000);
+      auto n =
+          arg == "--page-size" ? number<int>(arg, *v, 1, 10000) : number<int>(arg, *v, 1, 1024);
       if (!n) return std::unexpected(n.error());
-      (arg == "--threads" ? c.threads : c.feedPageSize) = *n;
+      (arg == "--threads"     ? c.threads
+       : arg == "--page-size" ? c.feedPageSize
+                              : c.connectionsPerAddress) = *n;
     } else if (arg == "--no-signups") {
       c.signups = false;
     } else if (arg == "--no-rate-limits") {

@@ -14,7 +14,8 @@ namespace obelin::server::testing {
 
 class UnkeptAccountStore final : public AccountStore {
  public:
-  std::optional<AccountRecord> byId(const std::string&) override { unkept("AccountStore::byId"); }
+  // No account is kept, so none travels: vault access asks this on every check.
+  std::optional<AccountRecord> byId(const std::string&) override { return std::nullopt; }
   std::optional<AccountRecord> byEmail(const std::string&) override {
     unkept("AccountStore::byEmail");
   }

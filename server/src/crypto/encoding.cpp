@@ -73,6 +73,43 @@ bool isBase64url(std::string_view text) {
   return fromBase64url(text).has_value();
 }
 
+namespace {
+constexpr std::string_view kBase32 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
+}
+
+std::string base32(const Bytes& bytes) {
+  std::string out;
+  std::uint32_t acc = 0;
+  int bits = 0;
+  for (const auto b : bytes) {
+    acc = (acc << 8) | b;
+    bits += 8;
+    while (bits >= 5) {
+      bits -= 5;
+      out += kBase32[(acc >> bits) & 31];
+    }
+  }
+  if (bits > 0) out += kBase32[(acc << (5 - bits)) & 31];
+  return out;
+}
+
+std::optional<Bytes> fromBase32(const std::string& text) {
+  Bytes out;
+  std::uint32_t acc = 0;
+  int bits = 0;
+  for (const char c : text) {
+    const auto pos = kBase32.find(c);
+    if (pos == std::string_view::npos) return std::nullopt;
+    acc = (acc << 5) | static_cast<std::uint32_t>(pos);
+    bits += 5;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(static_cast<std::uint8_t>((acc >> bits) & 0xff));
+    }
+  }
+  return out;
+}
+
 std::string hex(const Bytes& bytes) {
   static constexpr std::string_view digits = "0123456789abcdef";
   std::string out;

@@ -15,6 +15,10 @@ std::string base64url(const Bytes& bytes);
 std::optional<Bytes> fromBase64url(std::string_view text);
 bool isBase64url(std::string_view text);
 
+// RFC 4648 base32 alphabet without padding (authenticator-app secrets).
+std::string base32(const Bytes& bytes);
+std::optional<Bytes> fromBase32(const std::string& text);
+
 std::string hex(const Bytes& bytes);
 
 Bytes toBytes(std::string_view text);

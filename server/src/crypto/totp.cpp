@@ -5,9 +5,6 @@
 #include "crypto/hashing.h"
 
 namespace obelin::server::totp {
-namespace {
-constexpr std::string_view kBase32 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
-}
 
 std::string code(const Bytes& secret, std::int64_t step, int digits) {
   Bytes counter(8);
@@ -40,39 +37,6 @@ std::optional<std::int64_t> matchingStep(const Bytes& secret, const std::string&
     if (CRYPTO_memcmp(expected.data(), given.data(), expected.size()) == 0) return step;
   }
   return std::nullopt;
-}
-
-std::string base32(const Bytes& bytes) {
-  std::string out;
-  std::uint32_t acc = 0;
-  int bits = 0;
-  for (const auto b : bytes) {
-    acc = (acc << 8) | b;
-    bits += 8;
-    while (bits >= 5) {
-      bits -= 5;
-      out += kBase32[(acc >> bits) & 31];
-    }
-  }
-  if (bits > 0) out += kBase32[(acc << (5 - bits)) & 31];
-  return out;
-}
-
-std::optional<Bytes> fromBase32(const std::string& text) {
-  Bytes out;
-  std::uint32_t acc = 0;
-  int bits = 0;
-  for (const char c : text) {
-    const auto pos = kBase32.find(c);
-    if (pos == std::string_view::npos) return std::nullopt;
-    acc = (acc << 5) | static_cast<std::uint32_t>(pos);
-    bits += 5;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<std::uint8_t>((acc >> bits) & 0xff));
-    }
-  }
-  return out;
 }
 
 }  // namespace obelin::server::totp

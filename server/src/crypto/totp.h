@@ -15,7 +15,8 @@ std::int64_t stepAt(std::int64_t unixSeconds);
 std::optional<std::int64_t> matchingStep(const Bytes& secret, const std::string& code,
                                          std::int64_t unixSeconds);
 
-std::string base32(const Bytes& bytes);  // RFC 4648 alphabet, no padding
-std::optional<Bytes> fromBase32(const std::string& text);
+// Authenticator secrets travel in base32, which lives with the other encodings.
+using server::base32;
+using server::fromBase32;
 
 }  // namespace obelin::server::totp

@@ -1,11 +1,12 @@
 #include "http/api.h"
+#include "http/request_checks.h"
 
 namespace obelin::server {
 namespace {
 
-SignInRequest signInRequest(const Json& body) {
+SignInRequest signInRequest(const httplib::Request& req, const Json& body, const Config& c) {
   Fields f(body);
-  return SignInRequest{f.email("email"), f.sealed("A", 1024)};
+  return SignInRequest{f.email("email"), f.sealed("A", 1024), clientAddress(req, c)};
 }
 
 FinishRequest finishRequest(const Json& body) {
@@ -21,7 +22,8 @@ void addAuthRoutes(httplib::Server& s, Api& api) {
   for (const bool recovery : {false, true}) {
     const std::string base = recovery ? "/v1/auth/recovery/" : "/v1/auth/srp/";
     s.Post(base + "start", jsonRoute([&api, limit, recovery](const httplib::Request& req) {
-             return answer(api.auth.start(signInRequest(parseBody(req, limit)), recovery));
+             const auto body = parseBody(req, limit);
+             return answer(api.auth.start(signInRequest(req, body, api.ctx.config), recovery));
            }));
     s.Post(base + "finish", jsonRoute([&api, limit, recovery](const httplib::Request& req) {
              return answer(api.auth.finish(finishRequest(parseBody(req, limit)), recovery));

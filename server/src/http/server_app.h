@@ -15,6 +15,7 @@ class Server;
 namespace obelin::server {
 
 struct Api;
+class ConnectionGate;
 
 // The whole server: store, services and the HTTP(S) listener.
 class ServerApp {
@@ -34,6 +35,7 @@ class ServerApp {
   std::unique_ptr<Context> ctx_;
   std::unique_ptr<Api> api_;
   std::unique_ptr<httplib::Server> http_;
+  std::unique_ptr<ConnectionGate> gate_;
 };
 
 }  // namespace obelin::server

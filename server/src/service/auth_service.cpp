@@ -33,21 +33,28 @@ void AuthService::sweep(std::int64_t now) {
 
 Result<nlohmann::json> AuthService::start(const SignInRequest& r, bool recovery) {
   const auto now = ctx_.now();
-  if (!ctx_.limiter.allow((recovery ? "recovery:" : "signin:") + r.email, 10, 5 * kMinute, now)) {
+  // Attempts count per e-mail and client address, so one who guesses slows down without
+  // locking the owner out elsewhere; the e-mail alone has a higher ceiling.
+  const std::string kind = recovery ? "recovery:" : "signin:";
+  const auto attemptKey = kind + r.email + "|" + r.address;
+  auto& limiter = ctx_.limiter;
+  if (!limiter.allow(attemptKey, 10, 5 * kMinute, now) ||
+      !limiter.allow(kind + r.email, 100, 5 * kMinute, now) || !limiter.waited(attemptKey, now)) {
     return fail(429, "Too many attempts. Try again in a few minutes.");
   }
   auto A = fromBase64url(r.A);
   if (!A || !srp::inGroup(*A)) return fail(400, "A must be a valid SRP public value");
   auto account = ctx_.store->read([&]() -> Result<AccountRecord> {
     auto a = ctx_.store->accounts().byEmail(r.email);
+    // Recovery answers alike whether the account or only its recovery is missing.
+    if (recovery && !(a && a->recoveryVerifier && a->recoverySalt)) {
+      return fail(404, "No account with recovery set up for that email");
+    }
     if (!a) return fail(404, "No account with that email on this server");
     return *a;
   });
   if (!account) return std::unexpected(account.error());
   const auto& a = *account;
-  if (recovery && !(a.recoveryVerifier && a.recoverySalt)) {
-    return fail(404, "No account with recovery set up for that email");
-  }
   const auto verifier = fromBase64url(recovery ? *a.recoveryVerifier : a.srpVerifier);
   const auto salt = fromBase64url(recovery ? *a.recoverySalt : a.srpSalt);
   if (!verifier || !salt) return fail(500, "The account's sign-in record is damaged");
@@ -62,8 +69,8 @@ Result<nlohmann::json> AuthService::start(const SignInRequest& r, bool recovery)
   }
   std::lock_guard lock(mutex_);
   sweep(now);
-  challenges_[id] =
-      Challenge{a.id, recovery, *A, c.B, std::move(c.b), *verifier, *salt, now + kChallengeMs};
+  challenges_[id] = Challenge{a.id,  recovery,           *A,        c.B, std::move(c.b), *verifier,
+                              *salt, now + kChallengeMs, attemptKey};
   return answer;
 }
 
@@ -84,10 +91,12 @@ Result<nlohmann::json> AuthService::finish(const FinishRequest& r, bool recovery
   auto proof = srp::serverProof(c.A, c.B, c.b, c.verifier, c.accountId, c.salt);
   wipe(c.b);
   if (!M1 || !proof || !constantTimeEqual(*M1, proof->M1)) {
+    ctx_.limiter.failed(c.attemptKey, now);
     return fail(401, recovery ? "That email and recovery code don't match an account with "
                                 "recovery set up"
                               : "Wrong master password or Secret Key");
   }
+  ctx_.limiter.succeeded(c.attemptKey);
   const auto M2 = base64url(proof->M2);
   auto result = ctx_.store->write([&]() -> Result<nlohmann::json> {
     auto a = ctx_.store->accounts().byId(c.accountId);

@@ -16,7 +16,8 @@ enum class Need { Access, Fresh, Recovery };
 
 struct SignInRequest {
   std::string email;
-  std::string A;  // base64url
+  std::string A;        // base64url
+  std::string address;  // the client's, for the attempt limits
 };
 
 struct FinishRequest {
@@ -54,6 +55,7 @@ class AuthService {
     bool recovery = false;
     Bytes A, B, b, verifier, salt;
     std::int64_t expiresAt = 0;
+    std::string attemptKey;  // e-mail and client address whose failures slow the next try
   };
   struct PendingFactor {
     std::string accountId;

@@ -19,6 +19,9 @@ struct Config {
   std::size_t maxFileBytes = (25u << 20) + 4096;  // a 25 MiB attachment plus its sealing
   std::int64_t quotaBytes = std::int64_t{1} << 30;
   int threads = 64;
+  int connectionsPerAddress = 64;
+  int headTimeoutMs = 10000;   // a request's head must arrive whole within this
+  std::string trustedProxy{};  // a reverse proxy whose X-Forwarded-For is believed
   bool rateLimits = true;
   bool signups = true;
   bool logRequests = true;

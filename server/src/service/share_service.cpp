@@ -30,9 +30,14 @@ Result<nlohmann::json> ShareService::create(const Caller& c, const NewShare& s) 
 
 Result<nlohmann::json> ShareService::list(const Caller& c) {
   return ctx_.store->read([&]() -> Result<nlohmann::json> {
+    const auto hidden = [&](const ShareRecord& s) {
+      auto v = ctx_.store->vaults().vault(s.vaultId);
+      return v && hiddenByTravel(*ctx_.store, *v, c.accountId);
+    };
     const auto now = ctx_.now();
     auto list = nlohmann::json::array();
     for (const auto& s : ctx_.store->shares().forAccount(c.accountId)) {
+      if (hidden(s)) continue;
       const bool active = s.expiresAt > now && (!s.maxViews || s.views < *s.maxViews);
       list.push_back({{"id", s.id},
                       {"itemId", s.itemId},
@@ -49,7 +54,17 @@ Result<nlohmann::json> ShareService::list(const Caller& c) {
 
 Result<nlohmann::json> ShareService::revoke(const Caller& c, const std::string& id) {
   return ctx_.store->write([&]() -> Result<nlohmann::json> {
-    if (!ctx_.store->shares().remove(c.accountId, id)) return fail(404, "Share link not found");
+    const auto hidden = [&](const ShareRecord& s) {
+      auto v = ctx_.store->vaults().vault(s.vaultId);
+      return v && hiddenByTravel(*ctx_.store, *v, c.accountId);
+    };
+    auto& shares = ctx_.store->shares();
+    for (const auto& s : shares.forAccount(c.accountId)) {
+      if (s.id == id && hidden(s)) {
+        return fail(404, "Share link not found");
+      }
+    }
+    if (!shares.remove(c.accountId, id)) return fail(404, "Share link not found");
     return nlohmann::json{{"deleted", true}};
   });
 }

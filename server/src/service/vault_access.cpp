@@ -1,5 +1,7 @@
 #include "service/vault_access.h"
 
+#include "store/account_store.h"
+
 namespace obelin::server {
 
 Result<VaultAccess> requireMember(Store& store, const std::string& vaultId,
@@ -7,8 +9,14 @@ Result<VaultAccess> requireMember(Store& store, const std::string& vaultId,
   auto& vaults = store.vaults();
   auto m = vaults.membership(vaultId, accountId);
   auto v = m ? vaults.vault(vaultId) : std::nullopt;
-  if (!m || !v) return fail(404, "Vault not found");
+  if (!m || !v || hiddenByTravel(store, *v, accountId)) return fail(404, "Vault not found");
   return VaultAccess{*v, *m};
+}
+
+bool hiddenByTravel(Store& store, const VaultRecord& v, const std::string& accountId) {
+  if (v.travelSafe) return false;
+  const auto a = store.accounts().byId(accountId);
+  return a && a->travelEnabled;
 }
 
 Result<VaultAccess> requireEditor(Store& store, const std::string& vaultId,

@@ -12,7 +12,12 @@ namespace obelin::server {
 
 using VaultAccess = std::pair<VaultRecord, Membership>;
 
-// Unknown vaults and vaults of other accounts look the same: not found.
+// While the account travels, a vault not safe for travel does not exist for it: no route
+// that names it answers, and no list shows it.
+bool hiddenByTravel(Store& store, const VaultRecord& v, const std::string& accountId);
+
+// Unknown vaults, vaults of other accounts and vaults hidden by travel safety look the
+// same: not found.
 Result<VaultAccess> requireMember(Store& store, const std::string& vaultId,
                                   const std::string& accountId);
 Result<VaultAccess> requireEditor(Store& store, const std::string& vaultId,

@@ -37,7 +37,7 @@ Result<nlohmann::json> VaultService::create(const Caller& c, const std::string& 
       // A repeated create from a device that missed the answer gets the same vault back.
       auto m = store.membership(id, c.accountId);
       if (existing->ownerId == c.accountId && m && existing->encName == encName &&
-          m->encVaultKey == encVaultKey) {
+          m->encVaultKey == encVaultKey && !hiddenByTravel(*ctx_.store, *existing, c.accountId)) {
         return vaultRow(*ctx_.store, *existing, *m);
       }
       return fail(409, "A vault with that id already exists");
@@ -71,6 +71,10 @@ Result<nlohmann::json> VaultService::remove(const Caller& c, const std::string& 
   return ctx_.store->write([&]() -> Result<nlohmann::json> {
     auto access = requireManager(*ctx_.store, id, c.accountId);
     if (!access) return std::unexpected(access.error());
+    // Other members leave; deleting takes everyone's copy, so it is the owner's alone.
+    if (access->first.ownerId != c.accountId) {
+      return fail(403, "Only the vault's owner can delete it");
+    }
     ctx_.store->vaults().removeVault(id);
     return nlohmann::json{{"deleted", true}};
   });
