@@ -1,7 +1,8 @@
 #pragma once
 
-// Requests from agent connections: each method's argument checks, then the
-// agent work behind it.
+// Requests from agent connections, routed by a table of method -> argument
+// checks -> handler: the checks answer a call that fails them, and only a
+// call that passes reaches the agent work behind it.
 
 #include <nlohmann/json.hpp>
 #include <string>

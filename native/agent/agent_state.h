@@ -31,6 +31,17 @@ class AgentState : public ipc::PeerWatcher {
     return enabled_;
   }
 
+  // Whether the vault window's vault is unlocked, as it last said
+  // (`agent_vault_state`); locked until it says otherwise.
+  void setVaultUnlocked(bool unlocked) {
+    std::lock_guard lock(mutex_);
+    vaultUnlocked_ = unlocked;
+  }
+  bool vaultUnlocked() const {
+    std::lock_guard lock(mutex_);
+    return vaultUnlocked_;
+  }
+
   // Drops what belonged to agent and browser connections that are gone.
   // Nothing is held per connection yet.
   void peersChanged(const ipc::Peers& peers) override;
@@ -38,6 +49,7 @@ class AgentState : public ipc::PeerWatcher {
  private:
   mutable std::mutex mutex_;
   bool enabled_;
+  bool vaultUnlocked_ = false;
 };
 
 }  // namespace obelin::agent

@@ -1,6 +1,6 @@
 #include "agent_status.h"
 
-#include "browser_link.h"
+#include "browser_link_check.h"
 
 namespace obelin::agent {
 
@@ -18,7 +18,7 @@ rt::Task<ipc::Outcome> agentStatus(const AgentState& state, bridge::Bridge& brid
   co_return nlohmann::json{{"app", "running"},
                            {"vault", vault},
                            {"agentsEnabled", state.enabled()},
-                           {"browserConnected", native_messaging::verifyBrowserLink().has_value()},
+                           {"browserConnected", verifyBrowserLink().has_value()},
                            {"websiteSignIns", false},
                            {"appSignIns", false}};
 }

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "agent_examples.h"
 #include "agent_state.h"
 #include "app_block_list.h"
 #include "clean_text.h"
-#include "tool_catalogue.h"
 #include "utf8.h"
 
 namespace obelin::agent {
@@ -83,7 +83,7 @@ std::string lowerAscii(std::string value) {
 }
 
 std::string appNeedsIdMessage() {
-  return "`app` needs `bundleId` (macOS, e.g. " + std::string(kExampleBundleId) +
+  return "`app` needs `bundleId` (macOS, e.g. " + std::string(ipc::kExampleBundleId) +
          ") or `exe` (Windows, e.g. slack.exe). A name alone isn't enough.";
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tool_catalogue.h"
+#include "agent_examples.h"
 #include "url/url.h"
 
 namespace obelin::agent {
@@ -30,7 +30,7 @@ std::string_view trimAscii(std::string_view text) {
 std::expected<SiteTarget, std::string> parseSignInAddress(std::string_view url) {
   if (url.size() > kMaxUrlBytes) {
     return std::unexpected("`url` must be a website address like " +
-                           std::string(kExampleSignInUrl));
+                           std::string(ipc::kExampleSignInUrl));
   }
   std::string input(url);
   if (input.find("://") == std::string::npos) input = "https://" + input;

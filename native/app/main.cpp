@@ -1,6 +1,7 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop_loader.h"
 #include "role_selection.h"
 #include "roles.h"
 
@@ -11,10 +12,10 @@ int main(int argc, char** argv) {
     case obelin::app::Role::ExtensionHost:
       return obelin::native_messaging::runExtensionHost(choice.origin);
     case obelin::app::Role::AgentServer:
-      obelin::agent::runAgentServer();
+      obelin::mcp::runAgentServer();
       return 0;
     case obelin::app::Role::Desktop:
       break;
   }
-  return obelin::shell::runDesktop(argc, argv);
+  return obelin::app::runDesktopModule(argc, argv);
 }

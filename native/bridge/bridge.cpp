@@ -1,9 +1,9 @@
 #include "bridge.h"
 
-#include <openssl/rand.h>
-
 #include <algorithm>
 #include <stdexcept>
+
+#include "random_hex.h"
 
 namespace obelin::bridge {
 
@@ -42,19 +42,6 @@ rt::Task<bool> Bridge::waitUntilReady() {
   co_return ready_.load();
 }
 
-std::string Bridge::newRequestId() {
-  unsigned char bytes[16];
-  if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("no secure randomness");
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string id;
-  id.reserve(32);
-  for (unsigned char b : bytes) {
-    id += kHex[b >> 4];
-    id += kHex[b & 0xF];
-  }
-  return id;
-}
-
 rt::Task<BridgeResult> Bridge::request(std::string kind, Json payload,
                                        std::chrono::steady_clock::duration limit) {
   if (!co_await waitUntilReady()) co_return std::unexpected(std::string(kStillStarting));
@@ -63,7 +50,7 @@ rt::Task<BridgeResult> Bridge::request(std::string kind, Json payload,
   std::string id;
   {
     std::lock_guard lock(mutex_);
-    do id = newRequestId();
+    do id = randomHex(16);
     while (pending_.contains(id));
     pending_.emplace(id, slot);
   }

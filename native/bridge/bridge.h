@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime.h"
+#include "oneshot.h"
 
 namespace obelin::bridge {
 
@@ -59,7 +59,6 @@ class Bridge {
   using Waiter = rt::Oneshot<bool>;
 
   rt::Task<bool> waitUntilReady();
-  std::string newRequestId();
 
   RequestEmitter& emitter_;
   const std::chrono::steady_clock::duration readinessLimit_;

@@ -3,6 +3,7 @@
 #include "handshake_proof.h"
 #include "line_reader.h"
 #include "pipe_location.h"
+#include "random_hex.h"
 #include "secure_buffer.h"
 
 namespace obelin::ipc {
@@ -34,7 +35,7 @@ bool hasType(const json& value, std::string_view type) {
 }
 
 rt::Task<void> readUntilEnd(std::shared_ptr<Connection> connection,
-                            std::shared_ptr<AsyncQueue<IncomingRequest>> inbox,
+                            std::shared_ptr<rt::AsyncQueue<IncomingRequest>> inbox,
                             std::shared_ptr<LineReader> reader) {
   for (;;) {
     auto message = co_await reader->readMessage();
@@ -65,7 +66,7 @@ rt::Task<Connected> handshake(std::string role, std::string clientName, EnvLooku
       asio::local::stream_protocol::endpoint(path->string()), asio::as_tuple(asio::use_awaitable));
   if (connectError) co_return failure(kNotRunning);
 
-  const std::string clientNonce = randomHex32();
+  const std::string clientNonce = randomHex(kNonceBytes);
   const json hello = {
       {"type", "hello"}, {"role", role}, {"client", clientName}, {"nonce", clientNonce}};
   if (!co_await writeLine(socket, hello)) co_return failure(kNotRunning);
@@ -95,10 +96,10 @@ rt::Task<Connected> handshake(std::string role, std::string clientName, EnvLooku
   if (!hasType(**welcome, "welcome")) co_return failure(kRefused);
 
   // The same reader goes on: it may already hold bytes that came after the welcome.
-  auto inbox = std::make_shared<AsyncQueue<IncomingRequest>>();
+  auto inbox = std::make_shared<rt::AsyncQueue<IncomingRequest>>();
   const auto executor = connection->executor();
   connection->startWriter();
-  asio::co_spawn(executor, readUntilEnd(connection, inbox, reader), asio::detached);
+  connection->tasks().spawn(executor, readUntilEnd(connection, inbox, reader), "ipc reader failed");
   co_return std::make_shared<ClientConnection>(connection, inbox);
 }
 

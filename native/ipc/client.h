@@ -34,9 +34,11 @@ struct IncomingRequest {
 class ClientConnection {
  public:
   ClientConnection(std::shared_ptr<Connection> connection,
-                   std::shared_ptr<AsyncQueue<IncomingRequest>> inbox)
+                   std::shared_ptr<rt::AsyncQueue<IncomingRequest>> inbox)
       : connection_(std::move(connection)), inbox_(std::move(inbox)) {}
   // Dropping the connection closes its sending side; the desktop sees the end.
+  // Owners that end with their process call close() first: then nothing of
+  // the connection still runs when this goes.
   ~ClientConnection() { connection_->closeOutgoing(); }
   ClientConnection(const ClientConnection&) = delete;
   ClientConnection& operator=(const ClientConnection&) = delete;
@@ -45,12 +47,15 @@ class ClientConnection {
   const std::shared_ptr<Connection>& shared() { return connection_; }
 
   // Closed once the connection has ended and every request has been taken.
-  AsyncQueue<IncomingRequest>& inbox() { return *inbox_; }
+  rt::AsyncQueue<IncomingRequest>& inbox() { return *inbox_; }
   bool ended() const { return inbox_->isClosed(); }
+
+  // Ends the connection and waits for its reader and writer.
+  rt::Task<void> close() { co_await connection_->close(); }
 
  private:
   std::shared_ptr<Connection> connection_;
-  std::shared_ptr<AsyncQueue<IncomingRequest>> inbox_;
+  std::shared_ptr<rt::AsyncQueue<IncomingRequest>> inbox_;
 };
 
 // role is "mcp" or "chrome". The error is one of the three texts above, or

@@ -10,7 +10,7 @@ bool Connection::enqueue(const json& message) {
 }
 
 void Connection::startWriter() {
-  asio::co_spawn(executor(), runWriter(shared_from_this()), asio::detached);
+  tasks_.spawn(executor(), runWriter(shared_from_this()), "ipc writer failed");
 }
 
 rt::Task<void> Connection::runWriter(std::shared_ptr<Connection> self) {
@@ -93,6 +93,11 @@ void Connection::abort() {
     self->socket_.cancel(ignored);
     self->outgoing_.close();
   });
+}
+
+rt::Task<void> Connection::close() {
+  abort();
+  co_await tasks_.ended();
 }
 
 }  // namespace obelin::ipc

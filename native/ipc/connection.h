@@ -15,7 +15,8 @@
 #include "async_queue.h"
 #include "line_reader.h"
 #include "message.h"
-#include "runtime.h"
+#include "oneshot.h"
+#include "task_group.h"
 
 namespace obelin::ipc {
 
@@ -63,17 +64,26 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // Ends the connection from any thread (shutting down, tests).
   void abort();
 
+  // The connection's own tasks (its writer, and the reader on the companion
+  // side); they keep it alive while they run.
+  rt::TaskGroup& tasks() { return tasks_; }
+
+  // Ends the connection and waits until its tasks have finished, so nothing
+  // of it is left running when its owner goes.
+  rt::Task<void> close();
+
  private:
   using Slot = std::shared_ptr<rt::Oneshot<Outcome>>;
 
   static rt::Task<void> runWriter(std::shared_ptr<Connection> self);
 
   Socket socket_;
-  AsyncQueue<std::string> outgoing_;
+  rt::AsyncQueue<std::string> outgoing_;
   std::mutex pendingMutex_;
   std::unordered_map<std::string, Slot> pending_;
   bool ended_ = false;
   std::atomic<std::uint64_t> callCounter_{0};
+  rt::TaskGroup tasks_;
 };
 
 }  // namespace obelin::ipc

@@ -3,25 +3,14 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
-#include <openssl/rand.h>
 
 #include <array>
-#include <stdexcept>
+
+#include "random_hex.h"
 
 namespace obelin::ipc {
 
 namespace {
-
-std::string toHex(const unsigned char* bytes, std::size_t size) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(size * 2);
-  for (std::size_t i = 0; i < size; ++i) {
-    out.push_back(kDigits[bytes[i] >> 4]);
-    out.push_back(kDigits[bytes[i] & 0x0F]);
-  }
-  return out;
-}
 
 std::string_view trimmed(std::string_view text) {
   constexpr std::string_view kSpace = " \t\n\v\f\r";
@@ -32,16 +21,6 @@ std::string_view trimmed(std::string_view text) {
 }
 
 }  // namespace
-
-std::string randomHex32() {
-  std::array<unsigned char, 32> bytes{};
-  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
-    throw std::runtime_error("the system's random generator failed");
-  }
-  std::string hex = toHex(bytes.data(), bytes.size());
-  OPENSSL_cleanse(bytes.data(), bytes.size());
-  return hex;
-}
 
 bool isValidNonce(std::string_view nonce) {
   if (nonce.size() != 64) return false;
@@ -64,7 +43,7 @@ std::string handshakeProof(std::string_view token, std::string_view direction,
   HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
        reinterpret_cast<const unsigned char*>(message.data()), message.size(), mac.data(),
        &macSize);
-  std::string hex = toHex(mac.data(), macSize);
+  std::string hex = toHex(std::span(mac.data(), macSize));
   OPENSSL_cleanse(mac.data(), mac.size());
   return hex;
 }

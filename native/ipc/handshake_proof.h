@@ -1,12 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace obelin::ipc {
 
-// 32 random bytes as 64 lower-case hexadecimal digits (nonces and the token).
-std::string randomHex32();
+// Nonces and the token: 32 random bytes, 64 lower-case hexadecimal digits.
+inline constexpr std::size_t kNonceBytes = 32;
 
 // Exactly 64 hexadecimal digits, either letter case.
 bool isValidNonce(std::string_view nonce);

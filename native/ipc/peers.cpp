@@ -18,7 +18,7 @@ std::uint64_t Peers::add(std::string clientName, Role role,
                          std::shared_ptr<Connection> connection) {
   const std::uint64_t number = ++nextNumber_;
   std::lock_guard lock(mutex_);
-  records_.push_back({std::move(clientName), number, role, false, std::move(connection)});
+  records_.push_back({std::move(clientName), number, role, std::move(connection)});
   return number;
 }
 

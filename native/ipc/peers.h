@@ -26,7 +26,6 @@ struct PeerRecord {
   std::string clientName;
   std::uint64_t number = 0;
   Role role = Role::Agent;
-  bool flag = false;
   std::shared_ptr<Connection> connection;
 };
 

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "handshake_proof.h"
+#include "random_hex.h"
 #include "runtime_directory.h"
 
 namespace obelin::ipc {
@@ -73,7 +74,7 @@ std::expected<std::string, std::string> writeNewToken(const fs::path& dataDir) {
   if (fd < 0) return std::unexpected(errnoText("couldn't write " + file.string()));
   // An older file may have been created with a wider mode.
   fchmod(fd, 0600);
-  std::string token = randomHex32();
+  std::string token = randomHex(kNonceBytes);
   std::size_t written = 0;
   while (written < token.size()) {
     const ssize_t n = ::write(fd, token.data() + written, token.size() - written);

@@ -67,11 +67,6 @@ json peerCounts(const Peers& peers) {
   return {{"browser", peers.count(Role::Browser)}, {"agent", peers.count(Role::Agent)}};
 }
 
-rt::Task<void> runPipeServer(PipeServerContext& context) {
-  PipeServer server(context);
-  co_await server.run();
-}
-
 rt::Task<void> PipeServer::run() {
   const auto fail = [](const std::string& reason) {
     std::fprintf(stderr, "obelin: ipc server stopped: %s\n", reason.c_str());
@@ -115,20 +110,16 @@ rt::Task<void> PipeServer::run() {
     auto connection = std::make_shared<Connection>(std::move(socket));
     track(connection);
     connection->startWriter();
-    ++*liveConnections_;
-    asio::co_spawn(connection->executor(), serveConnection(context_, secret, connection),
-                   [live = liveConnections_](std::exception_ptr e) {
-                     if (e) rt::reportTaskFailure("ipc connection failed", e);
-                     --*live;
-                   });
+    connectionTasks_.spawn(connection->executor(), serveConnection(secret, connection),
+                           "ipc connection failed");
   }
   {
     std::lock_guard lock(mutex_);
     closeAcceptor_ = nullptr;
   }
-  // Connection tasks use the context to the end: run() ends only after them,
-  // so whoever owns the context may free it once run() is over.
-  while (*liveConnections_ > 0) co_await rt::sleep(std::chrono::milliseconds(5));
+  // Connection and request tasks use the context to the end.
+  co_await connectionTasks_.ended();
+  co_await requestTasks_.ended();
 }
 
 void PipeServer::stop() {
@@ -139,10 +130,13 @@ void PipeServer::stop() {
     if (auto connection = weak.lock()) connection->abort();
   }
   connections_.clear();
+  requestTasks_.cancel();
 }
 
 void PipeServer::track(const std::shared_ptr<Connection>& connection) {
   std::lock_guard lock(mutex_);
+  // Accepted while stopping: it ends at once like the others.
+  if (stopped_) return connection->abort();
   std::erase_if(connections_, [](const auto& weak) { return weak.expired(); });
   connections_.push_back(connection);
 }
@@ -156,10 +150,10 @@ void publishPeers(PipeServerContext& context) {
 
 }  // namespace
 
-// Holds what it needs by value or shared pointer: it may outlive the accept loop.
-rt::Task<void> PipeServer::serveConnection(PipeServerContext& context,
-                                           std::shared_ptr<const SecretString> token,
+// Outlives the accept loop, never run(): run() waits for it.
+rt::Task<void> PipeServer::serveConnection(std::shared_ptr<const SecretString> token,
                                            std::shared_ptr<Connection> connection) {
+  PipeServerContext& context = context_;
   LineReader reader(connection->socket());
   std::optional<AcceptedHello> hello;
   {
@@ -168,6 +162,7 @@ rt::Task<void> PipeServer::serveConnection(PipeServerContext& context,
   }
   if (!hello) {
     connection->closeOutgoing();
+    co_await connection->tasks().ended();
     co_return;
   }
   const std::uint64_t number = context.peers.add(hello->clientName, hello->role, connection);
@@ -182,7 +177,7 @@ rt::Task<void> PipeServer::serveConnection(PipeServerContext& context,
     if (auto* response = std::get_if<Response>(&incoming)) {
       connection->deliver(std::move(*response));
     } else if (auto* request = std::get_if<Request>(&incoming)) {
-      rt::spawn(
+      requestTasks_.spawn(
           [](RequestRouter& router, std::shared_ptr<Connection> conn, PeerInfo from,
              Request req) -> rt::Task<void> {
             const Outcome outcome = co_await router.route(std::move(from), std::move(req.method),
@@ -197,6 +192,7 @@ rt::Task<void> PipeServer::serveConnection(PipeServerContext& context,
   connection->failAllPending();
   connection->closeOutgoing();
   publishPeers(context);
+  co_await connection->tasks().ended();
 }
 
 }  // namespace obelin::ipc

@@ -17,6 +17,7 @@
 #include "peers.h"
 #include "runtime.h"
 #include "secure_buffer.h"
+#include "task_group.h"
 
 namespace obelin::ipc {
 
@@ -67,16 +68,18 @@ class PipeServer {
   explicit PipeServer(PipeServerContext& context) : context_(context) {}
 
   // Runs until stop(); a start failure is written to stderr as
-  // "obelin: ipc server stopped: <reason>" and ends the task.
+  // "obelin: ipc server stopped: <reason>" and ends the task. It ends only
+  // after every connection and request task it started, so the owner may free
+  // the context once it is over.
   rt::Task<void> run();
 
-  // Stops accepting and ends every open connection. Thread-safe.
+  // Stops accepting, ends every open connection and cancels the requests
+  // still being answered. Thread-safe.
   void stop();
 
  private:
-  static rt::Task<void> serveConnection(PipeServerContext& context,
-                                        std::shared_ptr<const SecretString> token,
-                                        std::shared_ptr<Connection> connection);
+  rt::Task<void> serveConnection(std::shared_ptr<const SecretString> token,
+                                 std::shared_ptr<Connection> connection);
   void track(const std::shared_ptr<Connection>& connection);
 
   PipeServerContext& context_;
@@ -84,11 +87,9 @@ class PipeServer {
   bool stopped_ = false;
   std::function<void()> closeAcceptor_;
   std::vector<std::weak_ptr<Connection>> connections_;
-  std::shared_ptr<std::atomic<int>> liveConnections_ = std::make_shared<std::atomic<int>>(0);
+  rt::TaskGroup connectionTasks_;
+  rt::TaskGroup requestTasks_;
 };
-
-// The pipe server as one task for the life of the application.
-rt::Task<void> runPipeServer(PipeServerContext& context);
 
 // {"browser": n, "agent": n} for "peers:changed".
 nlohmann::json peerCounts(const Peers& peers);

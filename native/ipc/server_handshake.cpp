@@ -3,6 +3,7 @@
 #include "clean_text.h"
 #include "handshake_proof.h"
 #include "pipe_server.h"
+#include "random_hex.h"
 
 namespace obelin::ipc {
 
@@ -38,7 +39,7 @@ rt::Task<std::optional<AcceptedHello>> serverHandshake(Connection& connection, L
   if (!role || !isValidNonce(clientNonce)) co_return denied(connection);
 
   const std::string roleText(roleName(*role));
-  const std::string serverNonce = randomHex32();
+  const std::string serverNonce = randomHex(kNonceBytes);
   connection.enqueue(
       json{{"type", "challenge"},
            {"nonce", serverNonce},

@@ -40,7 +40,7 @@ std::shared_ptr<void> takeRequestSlot() {
 
 }  // namespace
 
-std::jthread startExtensionReader(int fd, ipc::AsyncQueue<HostEvent>& events) {
+std::jthread startExtensionReader(int fd, rt::AsyncQueue<HostEvent>& events) {
   return std::jthread([fd, &events] {
     for (;;) {
       FrameRead frame = readFrame(fd);

@@ -55,7 +55,7 @@ using HostEvent = std::variant<ExtensionRequest, ExtensionAnswer, InputEnded, De
 std::optional<HostEvent> classifyExtensionMessage(nlohmann::json message);
 
 // Reads frames from `fd` until the input ends; the last event is InputEnded.
-std::jthread startExtensionReader(int fd, ipc::AsyncQueue<HostEvent>& events);
+std::jthread startExtensionReader(int fd, rt::AsyncQueue<HostEvent>& events);
 
 class ExtensionOutput {
  public:
@@ -71,7 +71,7 @@ class ExtensionOutput {
   void finish();
 
  private:
-  ipc::BlockingQueue<SecureBytes> frames_;
+  rt::BlockingQueue<SecureBytes> frames_;
   std::jthread writer_;
 };
 

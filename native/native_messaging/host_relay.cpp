@@ -4,6 +4,7 @@
 #include <map>
 
 #include "client.h"
+#include "task_group.h"
 
 namespace obelin::native_messaging {
 
@@ -28,6 +29,11 @@ class Relay {
   // False once the extension's input has ended.
   rt::Task<bool> waitBeforeReconnecting();
   rt::Task<bool> serve(std::shared_ptr<ipc::ClientConnection> desktop);
+  // Ends every task the relay started; after it, nothing refers to the relay.
+  rt::Task<void> end() {
+    tasks_.cancel();
+    co_await tasks_.ended();
+  }
 
   void reportStatus(bool connected) {
     if (lastStatus_ == connected) return;
@@ -55,7 +61,7 @@ class Relay {
   void sweep();
   void startTicker();
 
-  // Shared with the tasks the loop starts, which may outlive it at exit.
+  // Shared with the tasks the loop starts, which end before the relay does.
   std::shared_ptr<HostEvents> events_;
   std::shared_ptr<ExtensionOutput> output_;
   RelayTimings timings_;
@@ -65,6 +71,7 @@ class Relay {
   std::map<std::string, PendingHostRequest> pending_;
   std::shared_ptr<std::atomic<std::uint64_t>> currentLink_ =
       std::make_shared<std::atomic<std::uint64_t>>(0);
+  rt::TaskGroup tasks_;
 };
 
 rt::Task<bool> Relay::waitBeforeReconnecting() {
@@ -89,7 +96,7 @@ rt::Task<bool> Relay::waitBeforeReconnecting() {
 void Relay::forwardToDesktop(const std::shared_ptr<ipc::ClientConnection>& desktop,
                              ExtensionRequest request) {
   // Its own task, so a slow answer never holds up the loop.
-  rt::spawn(
+  tasks_.spawn(
       [](std::shared_ptr<ipc::ClientConnection> link, std::shared_ptr<ExtensionOutput> output,
          ExtensionRequest req, std::chrono::milliseconds limit) -> rt::Task<void> {
         const ipc::Outcome outcome =
@@ -129,7 +136,7 @@ void Relay::sweep() {
 }
 
 void Relay::startTicker() {
-  rt::spawn(
+  tasks_.spawn(
       [](std::shared_ptr<HostEvents> events, std::shared_ptr<std::atomic<std::uint64_t>> current,
          std::uint64_t link, std::chrono::milliseconds every) -> rt::Task<void> {
         while (current->load() == link) {
@@ -146,7 +153,7 @@ rt::Task<bool> Relay::serve(std::shared_ptr<ipc::ClientConnection> desktop) {
   reportStatus(true);
   startTicker();
   // The desktop's requests and the end of the pipe become loop events.
-  rt::spawn(
+  tasks_.spawn(
       [](std::shared_ptr<ipc::ClientConnection> pipe, std::shared_ptr<HostEvents> events,
          std::uint64_t link) -> rt::Task<void> {
         for (;;) {
@@ -162,6 +169,7 @@ rt::Task<bool> Relay::serve(std::shared_ptr<ipc::ClientConnection> desktop) {
     auto event = co_await events_->receive();
     if (!event || std::holds_alternative<InputEnded>(*event)) {
       failPending(ipc::kDisconnected);
+      co_await desktop->close();
       co_return false;
     }
     if (auto* request = std::get_if<ExtensionRequest>(&*event)) {
@@ -178,6 +186,7 @@ rt::Task<bool> Relay::serve(std::shared_ptr<ipc::ClientConnection> desktop) {
     } else if (auto* closed = std::get_if<PipeClosed>(&*event); closed && closed->link == link_) {
       failPending(ipc::kDisconnected);
       ++*currentLink_;
+      co_await desktop->close();
       co_return true;
     }
   }
@@ -189,15 +198,12 @@ rt::Task<void> relayLoop(std::shared_ptr<HostEvents> events,
                          std::shared_ptr<ExtensionOutput> output, RelayTimings timings,
                          EnvLookup env) {
   Relay relay(std::move(events), std::move(output), timings);
-  for (;;) {
+  for (bool inputOpen = true; inputOpen;) {
     auto desktop = co_await ipc::connectToDesktop("chrome", std::string(kClientName), env);
-    if (desktop) {
-      const bool inputOpen = co_await relay.serve(std::move(*desktop));
-      if (!inputOpen) co_return;
-    }
-    const bool inputOpen = co_await relay.waitBeforeReconnecting();
-    if (!inputOpen) co_return;
+    if (desktop) inputOpen = co_await relay.serve(std::move(*desktop));
+    if (inputOpen) inputOpen = co_await relay.waitBeforeReconnecting();
   }
+  co_await relay.end();
 }
 
 }  // namespace obelin::native_messaging

@@ -20,7 +20,7 @@ struct RelayTimings {
 };
 
 // Runs until the extension's input ends.
-using HostEvents = ipc::AsyncQueue<HostEvent>;
+using HostEvents = rt::AsyncQueue<HostEvent>;
 
 rt::Task<void> relayLoop(std::shared_ptr<HostEvents> events,
                          std::shared_ptr<ExtensionOutput> output, RelayTimings timings = {},

@@ -3,15 +3,19 @@
 // The application handle: the desktop process's shared state objects, reached
 // by every command, hook and task. Each exists once, for the life of the process.
 
+#include <cstdio>
 #include <future>
 #include <memory>
 
 #include "agent_state.h"
 #include "bridge.h"
+#include "clipboard/copy_bookkeeping.h"
 #include "commands/command_surface.h"
-#include "desktop_router.h"
 #include "peers.h"
+#include "peers/desktop_router.h"
 #include "pipe_server.h"
+#include "quick_access.h"
+#include "task_group.h"
 #include "window_shell.h"
 
 namespace obelin::shell {
@@ -33,7 +37,9 @@ class ShellPeerEvents final : public ipc::PeerEvents {
  public:
   explicit ShellPeerEvents(WindowShell& shell) : shell_(shell) {}
   void peersChanged(const nlohmann::json& payload) override {
-    shell_.emit(kMainWindow, "peers:changed", payload);
+    if (auto sent = shell_.emit(kMainWindow, "peers:changed", payload); !sent) {
+      std::fprintf(stderr, "obelin: peers:changed not delivered: %s\n", sent.error().c_str());
+    }
   }
 
  private:
@@ -49,11 +55,15 @@ class App {
         agent_(agentSignIns),
         peerEvents_(shell) {}
   ~App() {
-    // Tasks of the pipe server refer to this object: let them end first.
+    // Tasks of the pipe server refer to this object: they end first. stop()
+    // ends the connections and cancels the requests, so the wait is short.
     if (pipeStopped_.valid()) {
       pipeServer_.stop();
-      pipeStopped_.wait_for(std::chrono::seconds(5));
+      pipeStopped_.wait();
     }
+    // So do the command and tray tasks.
+    tasks_.cancel();
+    tasks_.waitEnded();
   }
   App(const App&) = delete;
   App& operator=(const App&) = delete;
@@ -63,6 +73,10 @@ class App {
   Dispatcher& dispatcher() { return dispatcher_; }
   ipc::Peers& peers() { return peers_; }
   agent::AgentState& agent() { return agent_; }
+  quick::QuickState& quick() { return quick_; }
+  quick::QuickContext quickContext() { return {shell_, bridge_, quick_}; }
+  // Tasks that use the application: they end before it does.
+  rt::TaskGroup& tasks() { return tasks_; }
 
   // Starts the pipe server task for the companion processes.
   void startPipeServer() {
@@ -70,14 +84,22 @@ class App {
     pipeStopped_ = stopped->get_future();
     rt::spawn(
         [](ipc::PipeServer& server, std::shared_ptr<std::promise<void>> done) -> rt::Task<void> {
-          co_await server.run();
+          try {
+            co_await server.run();
+          } catch (...) {
+            rt::reportTaskFailure("ipc server stopped", std::current_exception());
+          }
+          // Set in every case: the destructor waits for it without a limit.
           done->set_value();
         }(pipeServer_, std::move(stopped)),
         "ipc server stopped");
   }
 
-  // Ends the application. The clipboard clean-up joins here with Quick Access.
-  void quit(int status) { shell_.exit(status); }
+  // Ends the application, first taking a copied secret off the clipboard.
+  void quit(int status) {
+    quick::clearClipboardIfOurs(quick_);
+    shell_.exit(status);
+  }
 
  private:
   WindowShell& shell_;
@@ -85,12 +107,14 @@ class App {
   bridge::Bridge bridge_;
   ipc::Peers peers_;
   agent::AgentState agent_;
-  agent::DesktopRouter router_{agent_, &bridge_};
+  quick::QuickState quick_;
+  DesktopRouter router_{agent_, &bridge_};
   ShellPeerEvents peerEvents_;
   ipc::PipeServerContext pipeContext_{peers_, router_, peerEvents_, &agent_, processEnvironment(),
                                       {}};
   ipc::PipeServer pipeServer_{pipeContext_};
   std::future<void> pipeStopped_;
+  rt::TaskGroup tasks_;
   Dispatcher dispatcher_{*this};
 };
 

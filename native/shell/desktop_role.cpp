@@ -1,15 +1,18 @@
 // The desktop application role: single instance, shell, windows, setup, main loop.
+#include <X11/Xlib.h>
 #include <gtk/gtk.h>
 
 #include <cstdio>
 
 #include "app.h"
+#include "clipboard/gtk/gtk_clipboard.h"
 #include "commands/commands.h"
 #include "gtk/gtk_shell.h"
 #include "roles.h"
 #include "runtime_directory.h"
 #include "setup.h"
 #include "single_instance.h"
+#include "typing/x11/x11_desktop.h"
 
 namespace obelin::shell {
 
@@ -37,6 +40,8 @@ int runDesktop(int argc, char** argv) {
     return 0;
   }
 
+  // Typing and window queries use their own X connection from other threads.
+  XInitThreads();
   if (!gtk_init_check(&argc, &argv)) {
     const char* display = std::getenv("DISPLAY");
     return failToBuild(std::string("cannot open display: ") + (display ? display : "(none)"));
@@ -45,6 +50,10 @@ int runDesktop(int argc, char** argv) {
   GtkShell shell;
   App app(shell);
   registerCommands(app.dispatcher());
+  std::shared_ptr<quick::typing::Desktop> desktop = quick::typing::X11Desktop::open();
+  if (!desktop)
+    std::fprintf(stderr, "obelin: typing into other applications needs X11 with XTest\n");
+  app.quick().useServices(desktop, std::make_shared<quick::clipboard::GtkTextClipboard>());
   if (auto built = shell.build({.dispatcher = &app.dispatcher(),
                                 .pageLoadStarted =
                                     [&app](std::string_view window) {

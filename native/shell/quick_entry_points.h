@@ -4,8 +4,8 @@ namespace obelin::shell {
 
 class App;
 
-// Quick Access entry points for the tray and the global shortcut. Until the
-// Quick Access controller lands they open the window with no target application.
+// Quick Access entry points for the tray and the global shortcut; the
+// controller behind them is native/quick.
 void openQuickAccessFromTray(App& app);
 void onQuickShortcut(App& app, bool pressed);
 

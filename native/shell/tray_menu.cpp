@@ -1,5 +1,7 @@
 #include "tray_menu.h"
 
+#include <cstdio>
+
 #include "app.h"
 #include "quick_entry_points.h"
 
@@ -14,8 +16,13 @@ void onTrayMenu(App& app, std::string_view id) {
     openQuickAccessFromTray(app);
   } else if (id == "lock") {
     // Nothing is shown whatever the outcome; the waiting happens off the main thread.
-    rt::spawn(
-        [](App& a) -> rt::Task<void> { co_await a.bridge().request("lock", nullptr, 5s); }(app));
+    app.tasks().spawn(
+        [](App& a) -> rt::Task<void> {
+          auto locked = co_await a.bridge().request("lock", nullptr, 5s);
+          if (!locked)
+            std::fprintf(stderr, "obelin: lock from the tray: %s\n", locked.error().c_str());
+        }(app),
+        "lock from the tray failed");
   } else if (id == "quit") {
     app.quit(0);
   }

@@ -7,4 +7,6 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 // Keep stderr as the program writes it: tests compare it.
-extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+extern "C" const char* __lsan_default_options() {
+  return "print_suppressions=0";
+}

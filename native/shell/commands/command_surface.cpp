@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "app.h"
+
 namespace obelin::shell {
 
 namespace {
@@ -66,6 +68,12 @@ void Dispatcher::add(Command command) {
   }
 }
 
+std::map<std::string, std::string, std::less<>> Dispatcher::windows() const {
+  std::map<std::string, std::string, std::less<>> list;
+  for (const auto& [name, command] : commands_) list.emplace(name, command.window);
+  return list;
+}
+
 void Dispatcher::dispatch(std::string_view name, std::string_view window, const Json& args,
                           Reply reply) {
   auto it = commands_.find(name);
@@ -76,11 +84,20 @@ void Dispatcher::dispatch(std::string_view name, std::string_view window, const 
   if (!call) return reply(std::unexpected(std::move(call.error())));
   if (call->window != command.window) return reply(std::unexpected(std::string(kNotAllowed)));
 
-  if (command.inlineHandler) return reply(command.inlineHandler(app_, *call));
+  if (command.inlineHandler) {
+    // The caller is a toolkit callback: a fault must become an answer, never unwind through it.
+    CommandResult result = std::unexpected(std::string(kCommandFailed));
+    try {
+      result = command.inlineHandler(app_, *call);
+    } catch (...) {
+      rt::reportTaskFailure("command failed", std::current_exception());
+    }
+    return reply(std::move(result));
+  }
 
-  rt::spawn(
+  app_.tasks().spawn(
       [](TaskHandler handler, App& app, CommandCall c, Reply done) -> rt::Task<void> {
-        CommandResult result = std::unexpected(std::string("failed"));
+        CommandResult result = std::unexpected(std::string(kCommandFailed));
         try {
           result = co_await handler(app, std::move(c));
         } catch (...) {

@@ -22,6 +22,8 @@ using Json = nlohmann::json;
 using CommandResult = std::expected<Json, std::string>;
 
 inline constexpr std::string_view kNotAllowed = "not allowed";
+// What the page hears when a handler fails inside; the reason goes to stderr.
+inline constexpr std::string_view kCommandFailed = "failed";
 
 enum class ArgType { Text, Boolean, Any };
 
@@ -80,6 +82,8 @@ class Dispatcher {
   void add(Command command);
   void dispatch(std::string_view name, std::string_view window, const Json& args, Reply reply);
   bool knows(std::string_view name) const { return commands_.contains(name); }
+  // Every registered command with the one window allowed to call it.
+  std::map<std::string, std::string, std::less<>> windows() const;
 
  private:
   App& app_;

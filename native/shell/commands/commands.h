@@ -5,6 +5,7 @@
 namespace obelin::shell {
 
 // Each area registers its own commands; registerCommands adds them all.
+void addAgentCommands(Dispatcher& d);
 void addBridgeCommands(Dispatcher& d);
 void addGoogleOpenCommand(Dispatcher& d);
 void addDeviceKeyCommands(Dispatcher& d);

@@ -10,8 +10,8 @@ namespace {
 constexpr std::string_view kEnrollUnavailable =
     "Unlocking with your device isn't available in Obelin for this system yet.";
 constexpr std::string_view kUnlockNotSetUp =
-    "Unlocking with your device isn't set up for Obelin on this Mac.";
-constexpr std::string_view kKeychainFailed = "Obelin couldn't use the keychain.";
+    "Unlocking with your device isn't set up for Obelin on this computer.";
+constexpr std::string_view kKeyringFailed = "Obelin couldn't use the system keyring.";
 
 std::mutex deviceKeyLock;
 
@@ -22,7 +22,7 @@ TaskHandler bookkeeping() {
     try {
       co_await rt::onBlockingPool([] { std::lock_guard lock(deviceKeyLock); });
     } catch (...) {
-      co_return std::unexpected(std::string(kKeychainFailed));
+      co_return std::unexpected(std::string(kKeyringFailed));
     }
     co_return nullptr;
   };

@@ -3,6 +3,7 @@
 namespace obelin::shell {
 
 void registerCommands(Dispatcher& d) {
+  addAgentCommands(d);
   addBridgeCommands(d);
   addGoogleOpenCommand(d);
   addDeviceKeyCommands(d);

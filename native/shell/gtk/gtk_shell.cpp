@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "build_config.h"
 #include "command_channel.h"
 #include "commands/command_surface.h"
 #include "web_context.h"
@@ -41,7 +42,8 @@ WebKitWebView* automationView(WebKitAutomationSession*, gpointer data) {
 void onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
   WebKitApplicationInfo* info = webkit_application_info_new();
   webkit_application_info_set_name(info, "Obelin");
-  webkit_application_info_set_version(info, 1, 0, 6);
+  webkit_application_info_set_version(info, build::versionMajor, build::versionMinor,
+                                      build::versionPatch);
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(automationView), data);

@@ -14,6 +14,7 @@
 
 #include "window_config.h"
 #include "window_shell.h"
+#include "x11_shortcut.h"
 
 namespace obelin::shell {
 
@@ -73,7 +74,7 @@ class GtkShell final : public WindowShell {
   std::atomic<bool> built_{false};
   int exitStatus_ = 0;
   std::function<void(std::string_view)> onTray_;
-  std::function<void(bool)> onShortcut_;
+  std::unique_ptr<X11Shortcut> shortcut_;
   GObject* indicator_ = nullptr;
   GtkWidget* trayMenu_ = nullptr;
 };

@@ -1,6 +1,5 @@
-// Tray icon (ayatana-appindicator) and the global shortcut (keybinder).
+// Tray icon (ayatana-appindicator) and the global shortcut (our own X11 grab).
 #include <gdk/gdkx.h>
-#include <keybinder.h>
 #include <libayatana-appindicator/app-indicator.h>
 
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include "accelerator.h"
 #include "gtk_shell.h"
 #include "runtime_directory.h"
+#include "x11_shortcut.h"
 
 namespace obelin::shell {
 
@@ -41,10 +41,6 @@ std::string iconFile() {
       .write(data, static_cast<std::streamsize>(size));
   g_bytes_unref(bytes);
   return path.string();
-}
-
-void onShortcut(const char*, void* data) {
-  (*static_cast<std::function<void(bool)>*>(data))(true);
 }
 
 }  // namespace
@@ -99,11 +95,11 @@ std::expected<void, std::string> GtkShell::registerShortcut(std::string_view acc
   if (!GDK_IS_X11_DISPLAY(gdk_display_get_default())) {
     return std::unexpected("global shortcuts need an X11 session");
   }
-  onShortcut_ = std::move(onKey);
-  keybinder_init();
-  if (!keybinder_bind(gtkAccel->c_str(), onShortcut, &onShortcut_)) {
-    return std::unexpected("another program holds the key combination");
+  auto shortcut = std::make_unique<X11Shortcut>();
+  if (auto bound = shortcut->bind(*gtkAccel, [onKey = std::move(onKey)] { onKey(true); }); !bound) {
+    return std::unexpected(bound.error());
   }
+  shortcut_ = std::move(shortcut);
   return {};
 }
 

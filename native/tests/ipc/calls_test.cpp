@@ -1,9 +1,11 @@
 // Calls and replies in both directions over one connection.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "client.h"
+#include "oneshot.h"
 #include "raw_peer.h"
 
 namespace obelin::ipc {
@@ -78,6 +80,42 @@ TEST_F(Calls, DesktopCallsTheCompanionAndMalformedLineFailsItsCalls) {
   client->handle().enqueue(std::string("{"));
   EXPECT_EQ(second.get_future().get().error(), kDisconnected);
   EXPECT_FALSE(rt::blockOn(client->inbox().receive()));  // the desktop closed: inbox ends
+}
+
+// A router whose answers never come: each request waits until it is ended.
+class StuckRouter : public RequestRouter {
+ public:
+  rt::Task<Outcome> route(PeerInfo, std::string, json) override {
+    struct Count {
+      std::atomic<int>& n;
+      ~Count() { ++n; }
+    } counted{ended};
+    ++started;
+    rt::Oneshot<bool> never;
+    co_await never.receive();
+    co_return json(nullptr);
+  }
+  std::atomic<int> started{0};
+  std::atomic<int> ended{0};
+};
+
+// The owner of the context frees it once run() is over, so run() must not end
+// while a request task can still resume into the router.
+TEST(PipeServerEnd, RequestsInFlightEndBeforeRunReturns) {
+  testing::TempFolders folders;
+  StuckRouter router;
+  testing::TestDesktop desktop(folders, router);
+  desktop.start();
+  auto client = rt::blockOn(connectToDesktop("mcp", "stuck", folders.env()));
+  ASSERT_TRUE(client);
+  std::promise<Outcome> answers[3];
+  for (auto& answer : answers) rt::spawn(callInto((*client)->shared(), "wait", {}, &answer));
+  for (int i = 0; i < 400 && router.started < 3; ++i) std::this_thread::sleep_for(5ms);
+  ASSERT_EQ(router.started.load(), 3);
+  desktop.stop();  // returns once run() has
+  EXPECT_EQ(router.ended.load(), 3);
+  for (auto& answer : answers) EXPECT_EQ(answer.get_future().get().error(), kDisconnected);
+  rt::blockOn((*client)->close());
 }
 
 }  // namespace

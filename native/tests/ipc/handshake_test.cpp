@@ -9,6 +9,7 @@
 
 #include "client.h"
 #include "handshake_proof.h"
+#include "random_hex.h"
 #include "raw_peer.h"
 
 namespace obelin::ipc {
@@ -116,7 +117,7 @@ TEST(Handshake, UpperCaseNonceTrimmedTokenAndMissingNameAreAccepted) {
   desktop.start();
   const std::string token = desktop.token() + "\n";  // the key is trimmed
   auto socket = RawSocket::connectTo(testing::pipePathFor(folders));
-  std::string nonce = randomHex32();
+  std::string nonce = randomHex(kNonceBytes);
   for (char& c : nonce) c = static_cast<char>(std::toupper(c));
   socket.send(json{{"type", "hello"}, {"role", "chrome"}, {"nonce", nonce}}.dump() + "\n");
   const auto challenge = json::parse(*socket.readLine());
@@ -161,7 +162,7 @@ TEST(ClientConnect, ImpostorIsNamedAndGetsNoAuth) {
   {
     FakeServer server(folders, [](RawSocket& peer, const json& hello) {
       // Knows the protocol but not the token.
-      const std::string nonce = randomHex32();
+      const std::string nonce = randomHex(kNonceBytes);
       peer.send(json{{"type", "challenge"},
                      {"nonce", nonce},
                      {"proof", handshakeProof("other", "server", hello["role"].get<std::string>(),

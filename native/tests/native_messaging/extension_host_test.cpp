@@ -4,7 +4,7 @@
 
 #include "agent_state.h"
 #include "build_config.h"
-#include "desktop_router.h"
+#include "peers/desktop_router.h"
 #include "raw_peer.h"
 
 namespace obelin::native_messaging {
@@ -66,7 +66,7 @@ TEST(ExtensionHost, OversizedFrameEndsTheHost) {
 TEST(ExtensionHost, RelaysBothWays) {
   testing::TempFolders folders;
   agent::AgentState state(false);
-  agent::DesktopRouter router(state);
+  shell::DesktopRouter router(state);
   testing::TestDesktop desktop(folders, router);
   testing::Child host({"obelin", kOrigin}, folders.childEnvironment());
   EXPECT_EQ(nextMessage(host), json({{"type", "status"}, {"app", false}}));
@@ -93,6 +93,26 @@ TEST(ExtensionHost, RelaysBothWays) {
   const auto end = host.finish();
   EXPECT_EQ(end.status, 0);
   EXPECT_EQ(end.err, "");
+}
+
+// A browser closes the host's input while the desktop is still there: the
+// answer goes out, then the host ends by itself with status 0 (no crash at exit).
+TEST(ExtensionHost, InputEndingWhileLinkedEndsCleanly) {
+  testing::TempFolders folders;
+  agent::AgentState state(false);
+  shell::DesktopRouter router(state);
+  testing::TestDesktop desktop(folders, router);
+  desktop.start();
+  for (int run = 0; run < 3; ++run) {
+    testing::Child host({"obelin", kOrigin}, folders.childEnvironment());
+    EXPECT_EQ(nextMessage(host), json({{"type", "status"}, {"app", true}}));
+    host.write(frame({{"id", "e1"}, {"method", "status"}}));
+    EXPECT_EQ(nextMessage(host),
+              json({{"id", "e1"}, {"result", {{"app", true}, {"version", build::version}}}}));
+    const auto end = host.finish();
+    EXPECT_EQ(end.status, 0) << "run " << run;
+    EXPECT_EQ(end.err, "");
+  }
 }
 
 }  // namespace

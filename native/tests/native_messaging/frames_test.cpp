@@ -4,7 +4,6 @@
 
 #include <thread>
 
-#include "browser_link.h"
 #include "extension_io.h"
 #include "extension_origin.h"
 #include "frame_io.h"
@@ -96,13 +95,6 @@ TEST(ExtensionMessages, RequestsAnswersAndNoise) {
   EXPECT_EQ(answerOf(R"({"id":"a1","method":5})"), ipc::Outcome(json(nullptr)));
   EXPECT_FALSE(classifyExtensionMessage(json::parse(R"({"id":1,"method":"m"})")));
   EXPECT_FALSE(classifyExtensionMessage(json::parse(R"(["x"])")));
-}
-
-TEST(BrowserLink, AnswersStatusOnly) {
-  EXPECT_EQ(answerBrowserRequest("status"),
-            ipc::Outcome(json({{"app", true}, {"version", "1.0.6"}})));
-  EXPECT_EQ(answerBrowserRequest("fill").error(), "unknown method fill");
-  EXPECT_EQ(verifyBrowserLink().error(), kBrowserLinkUnavailable);
 }
 
 }  // namespace

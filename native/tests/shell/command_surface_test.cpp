@@ -1,3 +1,5 @@
+#include <stdexcept>
+
 #include "shell_fixture.h"
 
 namespace obelin::shell {
@@ -56,8 +58,8 @@ TEST_F(CommandSurface, DeviceKeyAnswers) {
                 "Unlocking with your device isn't available in Obelin for this system yet.")));
   for (const char* account : {"acc", "", "not-an-account"}) {
     EXPECT_EQ(call("device_key_unlock", "main", {{"accountId", account}, {"credentialId", "c"}}),
-              std::unexpected(
-                  std::string("Unlocking with your device isn't set up for Obelin on this Mac.")));
+              std::unexpected(std::string(
+                  "Unlocking with your device isn't set up for Obelin on this computer.")));
   }
   EXPECT_EQ(call("device_key_touch", "main", {{"accountId", "a"}, {"credentialId", "c"}}),
             Json(nullptr));
@@ -96,6 +98,40 @@ TEST_F(CommandSurface, BridgeReplyDefaultsThroughTheCommand) {
   };
   call("bridge_ready", "main");
   EXPECT_EQ(call("quick_status", "quick"), std::unexpected(std::string("failed")));
+}
+
+TEST_F(CommandSurface, AgentVaultStateIsRecorded) {
+  EXPECT_FALSE(app.agent().vaultUnlocked());
+  EXPECT_EQ(call("agent_vault_state", "main", {{"unlocked", true}}), Json(nullptr));
+  EXPECT_TRUE(app.agent().vaultUnlocked());
+  EXPECT_EQ(call("agent_vault_state", "quick", {{"unlocked", false}}),
+            std::unexpected(std::string(kNotAllowed)));
+  EXPECT_EQ(call("agent_vault_state", "main", {{"unlocked", "no"}}),
+            std::unexpected(std::string(
+                "invalid args `unlocked` for command `agent_vault_state`: expected a boolean")));
+  EXPECT_TRUE(app.agent().vaultUnlocked());
+  EXPECT_EQ(call("agent_vault_state", "main", {{"unlocked", false}}), Json(nullptr));
+  EXPECT_FALSE(app.agent().vaultUnlocked());
+}
+
+// A handler that throws answers "failed" instead of unwinding into the toolkit's
+// callback (inline) or leaving the page's promise unsettled (task).
+TEST_F(CommandSurface, HandlerFaultsBecomeAnswers) {
+  app.dispatcher().add(Command::runsInline(
+      "test_inline_fault", kMainWindow, {},
+      [](App&, const CommandCall&) -> CommandResult { throw std::runtime_error("inline broke"); }));
+  app.dispatcher().add(Command::runsAsTask("test_task_fault", kMainWindow, {},
+                                           [](App&, CommandCall) -> rt::Task<CommandResult> {
+                                             throw std::runtime_error("task broke");
+                                             co_return nullptr;
+                                           }));
+  for (const auto& [name, reason] : {std::pair{"test_inline_fault", "inline broke"},
+                                     std::pair{"test_task_fault", "task broke"}}) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(call(name, "main"), std::unexpected(std::string(kCommandFailed))) << name;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "obelin: command failed: " + std::string(reason) + "\n");
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "handshake_proof.h"
 #include "pipe_location.h"
+#include "random_hex.h"
 
 namespace obelin::testing {
 
@@ -92,7 +93,7 @@ std::filesystem::path pipePathFor(const TempFolders& folders) {
 
 std::optional<std::string> rawHandshake(RawSocket& socket, const std::string& token,
                                         const std::string& role) {
-  const std::string clientNonce = ipc::randomHex32();
+  const std::string clientNonce = randomHex(ipc::kNonceBytes);
   socket.send(
       nlohmann::json{{"type", "hello"}, {"role", role}, {"client", "raw"}, {"nonce", clientNonce}}
           .dump() +
@@ -107,7 +108,8 @@ std::optional<std::string> rawHandshake(RawSocket& socket, const std::string& to
   return socket.readLine();
 }
 
-Child::Child(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
+Child::Child(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+             const std::filesystem::path& program) {
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
     return;
@@ -125,9 +127,10 @@ Child::Child(const std::vector<std::string>& args, const std::vector<std::string
   std::vector<char*> envp;
   for (auto& e : envCopy) envp.push_back(e.data());
   envp.push_back(nullptr);
-  const std::string program = std::string(OBELIN_BIN_DIR) + "/obelin";
-  argp[0] = const_cast<char*>(program.c_str());
-  posix_spawn(&pid_, program.c_str(), &actions, nullptr, argp.data(), envp.data());
+  const std::string file =
+      program.empty() ? std::string(OBELIN_BIN_DIR) + "/obelin" : program.string();
+  argp[0] = const_cast<char*>(file.c_str());
+  posix_spawn(&pid_, file.c_str(), &actions, nullptr, argp.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   ::close(in[0]);
   ::close(out[1]);

@@ -49,10 +49,12 @@ struct RunResult {
   std::string err;
 };
 
-// A child process with its standard streams on pipes.
+// A child process with its standard streams on pipes: the built program file
+// unless `program` names another.
 class Child {
  public:
-  Child(const std::vector<std::string>& args, const std::vector<std::string>& environment);
+  Child(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+        const std::filesystem::path& program = {});
   ~Child();
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
