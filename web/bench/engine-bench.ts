@@ -19,16 +19,27 @@ import { openItemRow } from "../src/engine/records/open-item-row";
 import type { ItemRow } from "../src/engine/records/types";
 
 const ms = (start: number) => performance.now() - start;
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)] ?? 0;
+const median = (values: number[]) =>
+  [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)] ?? 0;
 const print = (label: string, value: string) => {
   console.log(`${label.padEnd(52)} ${value}`);
 };
 
 const vaultId = randomUuid();
 const login = () => ({
-  overview: { category: "login", title: "Example account " + randomUuid().slice(0, 8), urls: ["https://accounts.example.com/login"], tags: ["work"] },
+  overview: {
+    category: "login",
+    title: "Example account " + randomUuid().slice(0, 8),
+    urls: ["https://accounts.example.com/login"],
+    tags: ["work"],
+  },
   details: {
-    fields: { username: "someone@example.com", password: "x7#Kp2!vQz9@Lm4$Rt8w", totp: "", notes: "Recovery e-mail is the personal one." },
+    fields: {
+      username: "someone@example.com",
+      password: "x7#Kp2!vQz9@Lm4$Rt8w",
+      totp: "",
+      notes: "Recovery e-mail is the personal one.",
+    },
     passwordHistory: [{ value: "older password", changedAt: "2026-01-01T00:00:00.000Z" }],
   },
 });
@@ -42,7 +53,10 @@ async function benchDerive(): Promise<void> {
     await deriveUnlockKeys("correct horse battery staple", secretKey, randomUuid(), kdf);
     times.push(ms(start));
   }
-  print(`deriveUnlockKeys at ${KDF_ITERATIONS} iterations (median of 3)`, `${median(times).toFixed(0)} ms`);
+  print(
+    `deriveUnlockKeys at ${KDF_ITERATIONS} iterations (median of 3)`,
+    `${median(times).toFixed(0)} ms`,
+  );
 }
 
 async function sealRows(count: number, vaultKey: CryptoKey): Promise<ItemRow[]> {
@@ -50,7 +64,16 @@ async function sealRows(count: number, vaultKey: CryptoKey): Promise<ItemRow[]> 
   for (let i = 0; i < count; i++) {
     const id = randomUuid();
     const sealed = await sealItem(vaultKey, vaultId, id, login());
-    rows.push({ id, vaultId, ...sealed, version: 1, seq: i, deletedAt: null, updatedAt: "2026-01-01T00:00:00.000Z", pending: false });
+    rows.push({
+      id,
+      vaultId,
+      ...sealed,
+      version: 1,
+      seq: i,
+      deletedAt: null,
+      updatedAt: "2026-01-01T00:00:00.000Z",
+      pending: false,
+    });
   }
   return rows;
 }
@@ -60,7 +83,10 @@ async function benchItems(): Promise<void> {
   const count = 2000;
   let start = performance.now();
   const rows = await sealRows(count, vaultKey);
-  print("items sealed per second (overview + details)", `${Math.round(count / (ms(start) / 1000))}`);
+  print(
+    "items sealed per second (overview + details)",
+    `${Math.round(count / (ms(start) / 1000))}`,
+  );
 
   start = performance.now();
   for (const row of rows) await openItemRow(row, vaultKey);
@@ -78,7 +104,8 @@ async function benchItems(): Promise<void> {
     concurrent.push(ms(start));
     if (opened.some((item) => item === null)) throw new Error("an item did not open");
   }
-  const figure = (times: number[]) => `${median(times).toFixed(0)} ms (best ${Math.min(...times).toFixed(0)} ms)`;
+  const figure = (times: number[]) =>
+    `${median(times).toFixed(0)} ms (best ${Math.min(...times).toFixed(0)} ms)`;
   print("open 10,000 items, one after another (median of 5)", figure(sequential));
   print("open 10,000 items, all at once (median of 5)", figure(concurrent));
 }
@@ -109,11 +136,16 @@ async function main(): Promise<void> {
   console.log(`vault engine benchmark in ${runtime}`);
   const start = performance.now();
   const report = await runCryptoSelfTests();
-  print("crypto self-test", `${report.ok ? "passed" : "FAILED: " + report.failures.join(", ")} in ${ms(start).toFixed(0)} ms`);
+  print(
+    "crypto self-test",
+    `${report.ok ? "passed" : "FAILED: " + report.failures.join(", ")} in ${ms(start).toFixed(0)} ms`,
+  );
   await benchDerive();
   await benchItems();
   await benchSrp();
-  await benchOnce(`createAccountMaterial at ${KDF_ITERATIONS} iterations`, () => createAccountMaterial("someone@example.com", "a master password"));
+  await benchOnce(`createAccountMaterial at ${KDF_ITERATIONS} iterations`, () =>
+    createAccountMaterial("someone@example.com", "a master password"),
+  );
   await benchOnce("generateSshKey (Ed25519)", () => generateSshKey("bench"));
 }
 

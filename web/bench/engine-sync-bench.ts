@@ -3,8 +3,8 @@
  * (production key derivation), the bridge `search` latency over them, and a full sync of
  * 10,000 items to an empty device through the real server (when it is built).
  */
-import { Engine } from "../src/engine/core/engine";
-import { lock, unlock } from "../src/engine/core/unlock";
+import { Engine } from "../src/engine/engine";
+import { lock, unlock } from "../src/engine/session/unlock";
 import { searchHandler } from "../src/engine/handlers/search";
 import { listItems } from "../src/engine/items/item-ops";
 import { createAccount } from "../src/engine/session/create-account";
@@ -20,7 +20,9 @@ const PASSWORD = "correct horse battery staple";
 const print = (label: string, value: string) => {
   console.log(`${label.padEnd(60)} ${value}`);
 };
-const quantile = (values: number[], q: number) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * q))] ?? 0;
+const quantile = (values: number[], q: number) =>
+  [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * q))] ??
+  0;
 
 async function benchUnlockAndSearch(): Promise<void> {
   const storage = new MemoryStorageArea();
@@ -34,7 +36,10 @@ async function benchUnlockAndSearch(): Promise<void> {
   let start = performance.now();
   await unlock(engine, PASSWORD);
   const items = await listItems(engine);
-  print(`unlock to first listItems, ${String(items.length)} items (650000 iterations)`, `${(performance.now() - start).toFixed(0)} ms`);
+  print(
+    `unlock to first listItems, ${String(items.length)} items (650000 iterations)`,
+    `${(performance.now() - start).toFixed(0)} ms`,
+  );
   start = performance.now();
   await listItems(engine);
   print("listItems again (decrypted cache warm)", `${(performance.now() - start).toFixed(0)} ms`);
@@ -43,10 +48,17 @@ async function benchUnlockAndSearch(): Promise<void> {
   for (let i = 0; i < 200; i++) {
     const query = WORDS[i % WORDS.length] ?? "";
     start = performance.now();
-    await searchHandler(engine, { query, url: "https://alpha1.example.com", includeUsername: true });
+    await searchHandler(engine, {
+      query,
+      url: "https://alpha1.example.com",
+      includeUsername: true,
+    });
     times.push(performance.now() - start);
   }
-  print("search handler, one-word query over 10,000 items", `median ${quantile(times, 0.5).toFixed(1)} ms, p99 ${quantile(times, 0.99).toFixed(1)} ms`);
+  print(
+    "search handler, one-word query over 10,000 items",
+    `median ${quantile(times, 0.5).toFixed(1)} ms, p99 ${quantile(times, 0.99).toFixed(1)} ms`,
+  );
 }
 
 async function benchFullSync(): Promise<void> {
@@ -57,16 +69,31 @@ async function benchFullSync(): Promise<void> {
   const server = await startServer();
   try {
     const a = new Engine({ storage: new MemoryStorageArea(), keyOps: fastKeyOps });
-    const secretKey = await createAccount(a, { serverUrl: server.url, email: "sync-bench@example.com", password: PASSWORD });
+    const secretKey = await createAccount(a, {
+      serverUrl: server.url,
+      email: "sync-bench@example.com",
+      password: PASSWORD,
+    });
     await fillItems(a, ITEMS);
     let start = performance.now();
     await a.sync();
-    print("upload of 10,000 staged creates (one request each)", `${(performance.now() - start).toFixed(0)} ms`);
+    print(
+      "upload of 10,000 staged creates (one request each)",
+      `${(performance.now() - start).toFixed(0)} ms`,
+    );
     const b = new Engine({ storage: new MemoryStorageArea(), keyOps: fastKeyOps });
     start = performance.now();
-    await signIn(b, { serverUrl: server.url, email: "sync-bench@example.com", secretKey, password: PASSWORD });
+    await signIn(b, {
+      serverUrl: server.url,
+      email: "sync-bench@example.com",
+      secretKey,
+      password: PASSWORD,
+    });
     const count = (await listItems(b)).length;
-    print(`sign-in and full sync to an empty device, ${String(count)} items (test KDF)`, `${(performance.now() - start).toFixed(0)} ms`);
+    print(
+      `sign-in and full sync to an empty device, ${String(count)} items (test KDF)`,
+      `${(performance.now() - start).toFixed(0)} ms`,
+    );
   } finally {
     await server.stop();
   }

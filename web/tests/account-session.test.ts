@@ -1,8 +1,8 @@
 import { describe, expect, it } from "vitest";
-import { CallLayer } from "../src/engine/core/call-layer";
-import { AutoLock } from "../src/engine/core/auto-lock";
+import { CallLayer } from "../src/engine/session/call-layer";
+import { AutoLock } from "../src/engine/session/auto-lock";
 import { setSettings } from "../src/engine/core/settings-ops";
-import { lock, unlock } from "../src/engine/core/unlock";
+import { lock, unlock } from "../src/engine/session/unlock";
 import { totpCode } from "../src/engine/generators/totp-code";
 import { listItems } from "../src/engine/items/item-ops";
 import { createAccount } from "../src/engine/session/create-account";
@@ -17,7 +17,6 @@ import { newLogin, pairedDevices, PASSWORD } from "./support/accounts";
 import { testDevice, uniqueEmail } from "./support/engines";
 import { haveServer, useTestServer } from "./support/test-server";
 
-
 describe.runIf(haveServer)("account session against the real server", () => {
   const server = useTestServer();
 
@@ -26,7 +25,12 @@ describe.runIf(haveServer)("account session against the real server", () => {
     const { secret } = await beginTotpSetup(a.engine, PASSWORD);
     const code = await totpCode(secret);
     const { backupCodes, status } = await confirmTotpSetup(a.engine, code?.code ?? "");
-    expect(status).toMatchObject({ synced: true, enabled: true, totp: true, thisDeviceTrusted: true });
+    expect(status).toMatchObject({
+      synced: true,
+      enabled: true,
+      totp: true,
+      thisDeviceTrusted: true,
+    });
     const backup = backupCodes?.[0];
     if (backup === undefined) throw new Error("no backup codes");
 
@@ -51,7 +55,9 @@ describe.runIf(haveServer)("account session against the real server", () => {
     const email = uniqueEmail();
     const secretKey = await createAccount(a.engine, { serverUrl: null, email, password: PASSWORD });
     await newLogin(a.engine, "Local first");
-    await expect(connectServer(a.engine, server().url, "wrong")).rejects.toThrow("Wrong master password");
+    await expect(connectServer(a.engine, server().url, "wrong")).rejects.toThrow(
+      "Wrong master password",
+    );
     await connectServer(a.engine, server().url, PASSWORD, "2026-10-07");
     expect(await a.engine.state()).toMatchObject({ synced: true, pending: 0, syncError: null });
 
@@ -62,7 +68,10 @@ describe.runIf(haveServer)("account session against the real server", () => {
     await disconnectServer(a.engine);
     await newLogin(a.engine, "After");
     expect(await a.engine.state()).toMatchObject({ synced: false, pending: 0, lastSync: null });
-    expect((await listItems(a.engine)).map((i) => i.overview.title)).toEqual(["After", "Local first"]);
+    expect((await listItems(a.engine)).map((i) => i.overview.title)).toEqual([
+      "After",
+      "Local first",
+    ]);
   });
 
   it("signing out keeps settings; deleting the account removes it from the server", async () => {
@@ -76,6 +85,8 @@ describe.runIf(haveServer)("account session against the real server", () => {
     await unlock(a.engine, PASSWORD);
     await deleteAccount(a.engine, PASSWORD);
     expect((await a.engine.state()).status).toBe("no-account");
-    await expect(signIn(b.engine, { serverUrl: server().url, email, secretKey, password: PASSWORD })).rejects.toThrow("No account with that email on this server");
+    await expect(
+      signIn(b.engine, { serverUrl: server().url, email, secretKey, password: PASSWORD }),
+    ).rejects.toThrow("No account with that email on this server");
   });
 });

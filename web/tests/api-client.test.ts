@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { ApiError } from "../src/engine/api/api-error";
 import { normalizeServerUrl } from "../src/engine/api/server-url";
-import { AutoLock } from "../src/engine/core/auto-lock";
+import { AutoLock } from "../src/engine/session/auto-lock";
 import { setSettings } from "../src/engine/core/settings-ops";
 import { srpLogin } from "../src/engine/session/srp-login";
 import { createAccount } from "../src/engine/session/create-account";
@@ -16,7 +16,9 @@ type Handler = (path: string, init: RequestInit | undefined) => Response | Promi
 function fakeServer(handler: Handler) {
   const calls: string[] = [];
   const fetchImpl: typeof fetch = async (input, init) => {
-    const url = new URL(typeof input === "string" ? input : input instanceof URL ? input.href : input.url);
+    const url = new URL(
+      typeof input === "string" ? input : input instanceof URL ? input.href : input.url,
+    );
     calls.push(`${init?.method ?? "GET"} ${url.pathname}`);
     return handler(url.pathname, init);
   };
@@ -35,9 +37,12 @@ describe("server addresses", () => {
   ])("keeps %s as %s", (typed, stored) => {
     expect(normalizeServerUrl(typed)).toBe(stored);
   });
-  it.each(["http://vault.example.com", "ftp://x", "vault.example.com", "http://127.0.0.2"])("refuses %s", (typed) => {
-    expect(() => normalizeServerUrl(typed)).toThrow("Server address must start with https://");
-  });
+  it.each(["http://vault.example.com", "ftp://x", "vault.example.com", "http://127.0.0.2"])(
+    "refuses %s",
+    (typed) => {
+      expect(() => normalizeServerUrl(typed)).toThrow("Server address must start with https://");
+    },
+  );
 });
 
 describe("http", () => {
@@ -48,14 +53,18 @@ describe("http", () => {
       return new Response("<html>oops</html>", { status: 500 });
     });
     const { engine } = testDevice({ fetch: fetchImpl });
-    await expect(engine.http({ serverUrl: SERVER, path: "/v1/x" })).rejects.toThrow("Can't reach the Obelin server");
-    expect(engine.online).toBe(false);
+    await expect(engine.http({ serverUrl: SERVER, path: "/v1/x" })).rejects.toThrow(
+      "Can't reach the Obelin server",
+    );
+    expect((await engine.state()).online).toBe(false);
     down = false;
     const error = await engine.http({ serverUrl: SERVER, path: "/v1/x" }).catch((e: unknown) => e);
     expect(error).toBeInstanceOf(ApiError);
     expect(error).toMatchObject({ status: 500, message: "HTTP 500", body: {} });
-    expect(engine.online).toBe(true);
-    await expect(engine.http({ serverUrl: null, path: "/v1/x" })).rejects.toThrow("This vault is stored on this device only. Turn on sync in Settings to use this.");
+    expect((await engine.state()).online).toBe(true);
+    await expect(engine.http({ serverUrl: null, path: "/v1/x" })).rejects.toThrow(
+      "This vault is stored on this device only. Turn on sync in Settings to use this.",
+    );
   });
 
   it("gives up at the time limit and reports offline", async () => {
@@ -68,21 +77,37 @@ describe("http", () => {
         }),
     );
     const { engine } = testDevice({ fetch: fetchImpl, timeoutMs: 20 });
-    await expect(engine.http({ serverUrl: SERVER, path: "/v1/x" })).rejects.toThrow("Can't reach the Obelin server");
+    await expect(engine.http({ serverUrl: SERVER, path: "/v1/x" })).rejects.toThrow(
+      "Can't reach the Obelin server",
+    );
   });
 });
 
 describe("SRP sign-in", () => {
-  const start = () => json(200, { challengeId: "c1", accountId: "a1", kdf: { algo: "PBKDF2-HMAC-SHA256", iterations: 650000, salt: toBase64Url(randomBytes(16)) }, srpSalt: "AAAA", B: toBase64Url(randomBytes(256)) });
+  const start = () =>
+    json(200, {
+      challengeId: "c1",
+      accountId: "a1",
+      kdf: { algo: "PBKDF2-HMAC-SHA256", iterations: 650000, salt: toBase64Url(randomBytes(16)) },
+      srpSalt: "AAAA",
+      B: toBase64Url(randomBytes(256)),
+    });
 
   it.each([
     ["without M2", {}],
     ["with a wrong M2", { M2: toBase64Url(randomBytes(32)) }],
   ])("refuses a finish %s even when it carries a token", async (_name, extra) => {
-    const { fetchImpl } = fakeServer((path) => (path.endsWith("/start") ? start() : json(200, { accessToken: "t", ...extra })));
+    const { fetchImpl } = fakeServer((path) =>
+      path.endsWith("/start") ? start() : json(200, { accessToken: "t", ...extra }),
+    );
     const { engine } = testDevice({ fetch: fetchImpl });
-    const error = await srpLogin(engine, SERVER, "me@example.com", () => 5n).catch((e: unknown) => e);
-    expect(error).toMatchObject({ status: 495, message: "The server could not prove its identity" });
+    const error = await srpLogin(engine, SERVER, "me@example.com", () => 5n).catch(
+      (e: unknown) => e,
+    );
+    expect(error).toMatchObject({
+      status: 495,
+      message: "The server could not prove its identity",
+    });
   });
 
   it("maps the start answers to their texts and refuses weak key derivation", async () => {
@@ -91,10 +116,22 @@ describe("SRP sign-in", () => {
       [429, "Too many attempts. Try again in a few minutes."],
     ] as const) {
       const { fetchImpl } = fakeServer(() => json(status, { error: "x" }));
-      await expect(srpLogin(testDevice({ fetch: fetchImpl }).engine, SERVER, "e", () => 1n)).rejects.toThrow(text);
+      await expect(
+        srpLogin(testDevice({ fetch: fetchImpl }).engine, SERVER, "e", () => 1n),
+      ).rejects.toThrow(text);
     }
-    const weak = fakeServer(() => json(200, { challengeId: "c", accountId: "a", kdf: { algo: "PBKDF2-HMAC-SHA256", iterations: 649999, salt: "AAAAAAAAAAAAAAAAAAAAAA" }, srpSalt: "AA", B: "AA" }));
-    await expect(srpLogin(testDevice({ fetch: weak.fetchImpl }).engine, SERVER, "e", () => 1n)).rejects.toMatchObject({ status: 495 });
+    const weak = fakeServer(() =>
+      json(200, {
+        challengeId: "c",
+        accountId: "a",
+        kdf: { algo: "PBKDF2-HMAC-SHA256", iterations: 649999, salt: "AAAAAAAAAAAAAAAAAAAAAA" },
+        srpSalt: "AA",
+        B: "AA",
+      }),
+    );
+    await expect(
+      srpLogin(testDevice({ fetch: weak.fetchImpl }).engine, SERVER, "e", () => 1n),
+    ).rejects.toMatchObject({ status: 495 });
   });
 });
 
@@ -107,7 +144,10 @@ describe("tokens", () => {
     await engine.local.set("profile", { ...profile, serverUrl: SERVER });
     await engine.setSessionToken(null);
     await engine.session.set("mfa-needed", true);
-    await expect(engine.ensureToken()).rejects.toMatchObject({ status: 428, message: "Verify it's you to keep syncing" });
+    await expect(engine.ensureToken()).rejects.toMatchObject({
+      status: 428,
+      message: "Verify it's you to keep syncing",
+    });
     await engine.sync();
     expect(calls).toEqual([]);
     expect((await engine.state()).syncError).toBe("Verify it's you to keep syncing");
@@ -134,11 +174,24 @@ describe("settings and auto-lock", () => {
   it("merges stored settings over the defaults and cleans approved origins", async () => {
     const { engine } = testDevice();
     expect(await engine.getSettings()).toEqual(DEFAULT_SETTINGS);
-    const next = await setSettings(engine, { autoLockMinutes: 1, signupApprovedOrigins: ["*", "https://a.example/path", "https://a.example"] });
-    expect(next).toMatchObject({ autoLockMinutes: 1, clearClipboard: true, signupApprovedOrigins: ["*", "https://a.example"] });
-    expect(() => cleanApprovedOrigins(["http://a.example"])).toThrow("Use an HTTPS website address");
-    expect(() => cleanApprovedOrigins(["https://u:p@a.example"])).toThrow("Use an HTTPS website address");
-    expect(() => cleanApprovedOrigins(Array.from({ length: 101 }, (_, i) => `https://a${String(i)}.example`))).toThrow("Enter up to 100 HTTPS websites");
+    const next = await setSettings(engine, {
+      autoLockMinutes: 1,
+      signupApprovedOrigins: ["*", "https://a.example/path", "https://a.example"],
+    });
+    expect(next).toMatchObject({
+      autoLockMinutes: 1,
+      clearClipboard: true,
+      signupApprovedOrigins: ["*", "https://a.example"],
+    });
+    expect(() => cleanApprovedOrigins(["http://a.example"])).toThrow(
+      "Use an HTTPS website address",
+    );
+    expect(() => cleanApprovedOrigins(["https://u:p@a.example"])).toThrow(
+      "Use an HTTPS website address",
+    );
+    expect(() =>
+      cleanApprovedOrigins(Array.from({ length: 101 }, (_, i) => `https://a${String(i)}.example`)),
+    ).toThrow("Enter up to 100 HTTPS websites");
   });
 
   it("locks one minute after the last call, and never with 0", async () => {
@@ -157,7 +210,14 @@ describe("settings and auto-lock", () => {
       await vi.advanceTimersByTimeAsync(2000);
       expect((await engine.state()).status).toBe("locked");
 
-      await engine.session.set("unlocked", { privateKey: "", symKey: "", publicKey: "", vaultKeys: {}, token: null, x: "1", unlockedAt: 0 });
+      await engine.session.set("unlocked", {
+        privateKey: "",
+        symKey: "",
+        publicKey: "",
+        vaultKeys: {},
+        x: "1",
+        unlockedAt: 0,
+      });
       await setSettings(engine, { autoLockMinutes: 0 });
       await autoLock.rearm();
       await vi.advanceTimersByTimeAsync(24 * 3600000);

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { lock, unlock } from "../src/engine/core/unlock";
+import { lock, unlock } from "../src/engine/session/unlock";
 import { randomBytes } from "../src/engine/crypto/primitives";
 import { listItems, saveItem } from "../src/engine/items/item-ops";
 import { listVaults } from "../src/engine/items/vault-ops";
@@ -8,14 +8,13 @@ import { wrapVaultKey } from "../src/engine/records/vault-key-wrap";
 import { sealVaultName } from "../src/engine/records/vault-name";
 import { fromBase64Url as decode, toBase64Url } from "../src/engine/crypto/encoding";
 import { changePassword } from "../src/engine/session/password-ops";
-import type { Engine } from "../src/engine/core/engine";
+import type { Engine } from "../src/engine/engine";
 import type { UnlockedSession } from "../src/engine/store/records";
 import { newLogin, pairedDevices, PASSWORD } from "./support/accounts";
 import { haveServer, useTestServer } from "./support/test-server";
 
-
 async function unlocked(engine: Engine): Promise<UnlockedSession> {
-  const session = await engine.session.get<UnlockedSession>("unlocked");
+  const session = await engine.session.get("unlocked");
   if (session === undefined) throw new Error("locked");
   return session;
 }
@@ -57,7 +56,15 @@ describe.runIf(haveServer)("sync rules against the real server", () => {
     const vaultId = item.vaultId;
     const profile = await b.engine.requireProfile();
     const wrap = (keyVersion: number, vaultKey: Uint8Array<ArrayBuffer>) =>
-      wrapVaultKey({ symKey: decode(before.symKey), vaultKey, vaultId, accountId: profile.accountId, keyVersion, origin: "created", primary: true });
+      wrapVaultKey({
+        symKey: decode(before.symKey),
+        vaultKey,
+        vaultId,
+        accountId: profile.accountId,
+        keyVersion,
+        origin: "created",
+        primary: true,
+      });
 
     forged = await wrap(1, randomBytes(32));
     await b.engine.sync();
@@ -90,21 +97,40 @@ describe.runIf(haveServer)("sync rules against the real server", () => {
     const session = await unlocked(a.engine);
     const profile = await a.engine.requireProfile();
     const token = await a.engine.ensureToken();
-    const call = (path: string, method = "GET", body?: unknown) => a.engine.http({ serverUrl: server().url, path, method, body, token });
-    const plan = (await call(`/v1/vaults/${vaultId}/rotation`)) as { keyVersion: number; items: { id: string; version: number }[] };
+    const call = (path: string, method = "GET", body?: unknown) =>
+      a.engine.http({ serverUrl: server().url, path, method, body, token });
+    const plan = (await call(`/v1/vaults/${vaultId}/rotation`)) as {
+      keyVersion: number;
+      items: { id: string; version: number }[];
+    };
     const newKey = randomBytes(32);
     const current = await listItems(a.engine);
     const items = await Promise.all(
       plan.items.map(async ({ id, version }) => {
         const item = current.find((i) => i.id === id);
-        return { id, expectedVersion: version, ...(await sealItem(newKey, vaultId, id, { overview: item?.overview, details: item?.details })) };
+        return {
+          id,
+          expectedVersion: version,
+          ...(await sealItem(newKey, vaultId, id, {
+            overview: item?.overview,
+            details: item?.details,
+          })),
+        };
       }),
     );
     await call(`/v1/vaults/${vaultId}/rotate`, "POST", {
       fromKeyVersion: plan.keyVersion,
       encName: await sealVaultName(newKey, vaultId, { name: "Personal" }),
       expectedEncName: (await a.engine.loadCache()).vaults.find((v) => v.id === vaultId)?.encName,
-      encVaultKey: await wrapVaultKey({ symKey: decode(session.symKey), vaultKey: newKey, vaultId, accountId: profile.accountId, keyVersion: plan.keyVersion + 1, origin: "created", primary: true }),
+      encVaultKey: await wrapVaultKey({
+        symKey: decode(session.symKey),
+        vaultKey: newKey,
+        vaultId,
+        accountId: profile.accountId,
+        keyVersion: plan.keyVersion + 1,
+        origin: "created",
+        primary: true,
+      }),
       items,
       members: [],
     });
@@ -114,13 +140,18 @@ describe.runIf(haveServer)("sync rules against the real server", () => {
     await b.engine.sync();
     const state = await b.engine.state();
     expect([state.syncError, state.pending]).toEqual([null, 0]);
-    const creates = b.requests.filter((r) => r.method === "POST" && r.path === "/v1/items").map((r) => (r.body as { vaultKeyVersion?: number }).vaultKeyVersion);
+    const creates = b.requests
+      .filter((r) => r.method === "POST" && r.path === "/v1/items")
+      .map((r) => (r.body as { vaultKeyVersion?: number }).vaultKeyVersion);
     expect(creates).toHaveLength(2);
     expect(creates[1]).toBe(plan.keyVersion + 1);
     expect((await unlocked(b.engine)).vaultKeys[vaultId]).toBe(toBase64Url(newKey));
     // What B sent opens with the new key on the other device.
     await a.engine.sync();
-    expect((await listItems(a.engine)).map((i) => i.overview.title)).toEqual(["Before rotation", "Made during rotation"]);
+    expect((await listItems(a.engine)).map((i) => i.overview.title)).toEqual([
+      "Before rotation",
+      "Made during rotation",
+    ]);
   });
 
   it("a wrong password on a syncing account fails without sending an SRP proof", async () => {
@@ -145,6 +176,8 @@ describe.runIf(haveServer)("sync rules against the real server", () => {
     await b.engine.sync();
     expect((await b.engine.state()).syncError).toBeNull();
     expect((await listItems(b.engine)).map((i) => i.overview.title)).toEqual(["After change"]);
-    expect((await b.engine.requireProfile()).server.kdf.salt).toBe((await a.engine.requireProfile()).server.kdf.salt);
+    expect((await b.engine.requireProfile()).server.kdf.salt).toBe(
+      (await a.engine.requireProfile()).server.kdf.salt,
+    );
   });
 });

@@ -1,15 +1,23 @@
 import { describe, expect, it } from "vitest";
-import { lock, unlock } from "../src/engine/core/unlock";
-import { emptyTrash, listItems, purgeItem, restoreItem, saveItem, trashItem } from "../src/engine/items/item-ops";
-import type { Engine } from "../src/engine/core/engine";
+import { lock, unlock } from "../src/engine/session/unlock";
+import {
+  emptyTrash,
+  listItems,
+  purgeItem,
+  restoreItem,
+  saveItem,
+  trashItem,
+} from "../src/engine/items/item-ops";
+import type { Engine } from "../src/engine/engine";
 import { haveServer, useTestServer } from "./support/test-server";
 import { MemoryStorageArea } from "../src/engine/store/persistent-area";
 import { newLogin, pairedDevices, PASSWORD } from "./support/accounts";
 import { testDevice } from "./support/engines";
 
-
 async function titles(engine: Engine, trashed = false): Promise<string[]> {
-  return (await listItems(engine)).filter((i) => i.trashed === trashed).map((i) => i.overview.title);
+  return (await listItems(engine))
+    .filter((i) => i.trashed === trashed)
+    .map((i) => i.overview.title);
 }
 
 describe.runIf(haveServer)("two devices against the real server", () => {
@@ -61,7 +69,9 @@ describe.runIf(haveServer)("two devices against the real server", () => {
     expect(await emptyTrash(a.engine)).toBe(1);
     await a.engine.sync();
     expect(await listItems(a.engine)).toEqual([]);
-    const mentions = a.requests.filter((r) => r.path.includes(item.id) || JSON.stringify(r.body ?? null).includes(item.id));
+    const mentions = a.requests.filter(
+      (r) => r.path.includes(item.id) || JSON.stringify(r.body ?? null).includes(item.id),
+    );
     expect(mentions).toEqual([]);
   });
 
@@ -100,7 +110,11 @@ describe.runIf(haveServer)("two devices against the real server", () => {
     expect((await restarted.engine.state()).pending).toBe(1);
     await unlock(restarted.engine, PASSWORD);
     await restarted.engine.sync();
-    expect(await restarted.engine.state()).toMatchObject({ pending: 0, conflicts: 0, syncError: null });
+    expect(await restarted.engine.state()).toMatchObject({
+      pending: 0,
+      conflicts: 0,
+      syncError: null,
+    });
     expect(await titles(restarted.engine)).toEqual(["After"]);
   });
 });

@@ -1,4 +1,4 @@
-import type { Engine } from "../../src/engine/core/engine";
+import type { Engine } from "../../src/engine/engine";
 import { defaultVault } from "../../src/engine/items/vault-ops";
 import { saveItem } from "../../src/engine/items/item-ops";
 import { createAccount } from "../../src/engine/session/create-account";
@@ -11,9 +11,18 @@ export const PASSWORD = "correct horse battery staple";
 export async function pairedDevices(serverUrl: string, rewriteB?: FetchRewrite) {
   const a = testDevice();
   const email = uniqueEmail();
-  const secretKey = await createAccount(a.engine, { serverUrl: serverUrl + "/", email, password: PASSWORD });
+  const secretKey = await createAccount(a.engine, {
+    serverUrl: serverUrl + "/",
+    email,
+    password: PASSWORD,
+  });
   const b = testDevice(rewriteB ? { rewrite: rewriteB } : {});
-  await signIn(b.engine, { serverUrl, email, secretKey: secretKey.toLowerCase(), password: PASSWORD });
+  await signIn(b.engine, {
+    serverUrl,
+    email,
+    secretKey: secretKey.toLowerCase(),
+    password: PASSWORD,
+  });
   return { a, b, email, secretKey };
 }
 

@@ -12,7 +12,8 @@ export function serverBinary(): string | null {
   return existsSync(candidate) ? candidate : null;
 }
 
-export const SERVER_MISSING = "obelin-server not built: set OBELIN_SERVER_BIN or build ../build/bin/obelin-server; skipping server tests";
+export const SERVER_MISSING =
+  "obelin-server not built: set OBELIN_SERVER_BIN or build ../build/bin/obelin-server; skipping server tests";
 
 export interface TestServer {
   url: string;
@@ -23,9 +24,20 @@ export async function startServer(): Promise<TestServer> {
   const binary = serverBinary();
   if (binary === null) throw new Error(SERVER_MISSING);
   const dir = mkdtempSync(join(tmpdir(), "obelin-engine-"));
-  const child: ChildProcess = spawn(binary, ["--listen", "127.0.0.1:0", "--database", join(dir, "obelin.db"), "--quiet", "--no-rate-limits"], {
-    stdio: ["ignore", "ignore", "pipe"],
-  });
+  const child: ChildProcess = spawn(
+    binary,
+    [
+      "--listen",
+      "127.0.0.1:0",
+      "--database",
+      join(dir, "obelin.db"),
+      "--quiet",
+      "--no-rate-limits",
+    ],
+    {
+      stdio: ["ignore", "ignore", "pipe"],
+    },
+  );
   const url = await new Promise<string>((resolveUrl, reject) => {
     let seen = "";
     const timer = setTimeout(() => {
@@ -59,4 +71,3 @@ export async function startServer(): Promise<TestServer> {
       }),
   };
 }
-

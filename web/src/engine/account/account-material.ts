@@ -21,22 +21,45 @@ export interface AccountMaterial {
 export const FIRST_VAULT_NAME = "Personal";
 
 /** Everything a new account needs, for any iteration count; callers check the count. */
-export async function buildAccountMaterial(email: string, password: string, iterations: number): Promise<AccountMaterial> {
+export async function buildAccountMaterial(
+  email: string,
+  password: string,
+  iterations: number,
+): Promise<AccountMaterial> {
   const accountId = randomUuid();
   const secretKey = generateSecretKey();
   const salt = randomBytes(16);
   const kdf: KdfParams = { algo: KDF_ALGO, iterations, salt: toBase64Url(salt) };
-  const { auk, x } = await derivePasswordKeys(password, secretKey.bytes, accountId, salt, iterations);
+  const { auk, x } = await derivePasswordKeys(
+    password,
+    secretKey.bytes,
+    accountId,
+    salt,
+    iterations,
+  );
 
   const pair = await generateP256KeyPair();
   const symKey = randomBytes(32);
-  const encKeyset = toBase64Url(await sealKeyset(auk, accountId, { privateKey: pair.privateKey, symKey }));
+  const encKeyset = toBase64Url(
+    await sealKeyset(auk, accountId, { privateKey: pair.privateKey, symKey }),
+  );
 
   const vaultKey = randomBytes(32);
   const vaultId = randomUuid();
   const ownEntry = await memberEntry(accountId, pair.publicKey);
-  const encName = await sealVaultName(vaultKey, vaultId, { name: FIRST_VAULT_NAME, members: [ownEntry] });
-  const encVaultKey = await wrapVaultKey({ symKey, vaultKey, vaultId, accountId, keyVersion: 1, origin: "created", primary: true });
+  const encName = await sealVaultName(vaultKey, vaultId, {
+    name: FIRST_VAULT_NAME,
+    members: [ownEntry],
+  });
+  const encVaultKey = await wrapVaultKey({
+    symKey,
+    vaultKey,
+    vaultId,
+    accountId,
+    keyVersion: 1,
+    origin: "created",
+    primary: true,
+  });
   vaultKey.fill(0);
 
   return {

@@ -4,7 +4,11 @@ import { assertEngineIterations, KDF_ITERATIONS } from "./kdf";
 
 export type { AccountMaterial };
 
-export async function createAccountMaterial(email: string, password: string, iterations = KDF_ITERATIONS): Promise<AccountMaterial> {
+export async function createAccountMaterial(
+  email: string,
+  password: string,
+  iterations = KDF_ITERATIONS,
+): Promise<AccountMaterial> {
   assertEngineIterations(iterations);
   // Keys made by broken cryptography could lock the user out for good.
   await ensureCryptoSelfTest();

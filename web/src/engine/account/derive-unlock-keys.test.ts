@@ -27,17 +27,28 @@ describe("deriveUnlockKeys", () => {
   it("matches PBKDF2 then HKDF computed independently", async () => {
     const password = "correct horse battery staple";
     const passwordKey = pbkdf2Sync(password, salt, TEST_ITERATIONS, 32, "sha256");
-    const xBytes = new Uint8Array(hkdfSync("sha256", passwordKey, secretBytes, `Obelin/srp/${accountId}`, 32));
-    const aukBytes = new Uint8Array(hkdfSync("sha256", passwordKey, secretBytes, `Obelin/auk/${accountId}`, 32));
+    const xBytes = new Uint8Array(
+      hkdfSync("sha256", passwordKey, secretBytes, `Obelin/srp/${accountId}`, 32),
+    );
+    const aukBytes = new Uint8Array(
+      hkdfSync("sha256", passwordKey, secretBytes, `Obelin/auk/${accountId}`, 32),
+    );
     const keys = await deriveUnlockKeysForTest(password, secretKey, accountId, kdf);
     expect(keys.x).toBe(bytesToBigInt(xBytes) % SRP_N);
-    expect(await openSymmetric(keys.auk, await sealSymmetric(aukBytes, utf8("probe")))).toEqual(utf8("probe"));
+    expect(await openSymmetric(keys.auk, await sealSymmetric(aukBytes, utf8("probe")))).toEqual(
+      utf8("probe"),
+    );
     expect(keys.auk.extractable).toBe(false);
   });
 
   it("binds the keys to the account", async () => {
     const a = await deriveUnlockKeysForTest("pw", secretKey, accountId, kdf);
-    const b = await deriveUnlockKeysForTest("pw", secretKey, "7c9e6679-7425-40de-944b-e07fc1f90ae7", kdf);
+    const b = await deriveUnlockKeysForTest(
+      "pw",
+      secretKey,
+      "7c9e6679-7425-40de-944b-e07fc1f90ae7",
+      kdf,
+    );
     expect(a.x).not.toBe(b.x);
     expect(await sameAuk(a.auk, b.auk)).toBe(false);
   });
@@ -56,10 +67,14 @@ describe("deriveUnlockKeys", () => {
   });
 
   it("refuses an unreadable Secret Key before anything else", async () => {
-    await expect(deriveUnlockKeys("pw", "BR-nonsense", accountId, kdf)).rejects.toThrow("Invalid Secret Key");
+    await expect(deriveUnlockKeys("pw", "BR-nonsense", accountId, kdf)).rejects.toThrow(
+      "Invalid Secret Key",
+    );
   });
 
   it("refuses an iteration count below the engine's own", async () => {
-    await expect(deriveUnlockKeys("pw", secretKey, accountId, kdf)).rejects.toMatchObject({ status: 495 });
+    await expect(deriveUnlockKeys("pw", secretKey, accountId, kdf)).rejects.toMatchObject({
+      status: 495,
+    });
   });
 });

@@ -18,7 +18,13 @@ export async function deriveUnlockKeys(
   checkKdf(kdf);
   await ensureCryptoSelfTest();
   try {
-    return await derivePasswordKeys(password, secretKey, accountId, fromBase64Url(kdf.salt), kdf.iterations);
+    return await derivePasswordKeys(
+      password,
+      secretKey,
+      accountId,
+      fromBase64Url(kdf.salt),
+      kdf.iterations,
+    );
   } finally {
     secretKey.fill(0);
   }

@@ -7,9 +7,14 @@ const salt = toBase64Url(new Uint8Array(16).fill(7));
 const good = { algo: "PBKDF2-HMAC-SHA256", iterations: 650000, salt };
 
 describe("checkKdf", () => {
-  it.each([good, { ...good, iterations: 10000000 }, { ...good, salt: salt.slice(0, 21) + "w" }])("accepts %j", (kdf) => {
-    expect(() => { checkKdf(kdf); }).not.toThrow();
-  });
+  it.each([good, { ...good, iterations: 10000000 }, { ...good, salt: salt.slice(0, 21) + "w" }])(
+    "accepts %j",
+    (kdf) => {
+      expect(() => {
+        checkKdf(kdf);
+      }).not.toThrow();
+    },
+  );
 
   it.each([
     ["one iteration fewer", { ...good, iterations: 649999 }],
@@ -30,6 +35,9 @@ describe("checkKdf", () => {
       error = caught;
     }
     expect(error).toBeInstanceOf(ApiError);
-    expect(error).toMatchObject({ status: 495, message: "The server sent unsafe key-derivation settings" });
+    expect(error).toMatchObject({
+      status: 495,
+      message: "The server sent unsafe key-derivation settings",
+    });
   });
 });

@@ -28,12 +28,19 @@ function acceptable(kdf: unknown): kdf is KdfParams {
 
 /** Refuses settings that would make the master password cheaper to guess. */
 export function checkKdf(kdf: unknown): asserts kdf is KdfParams {
-  if (!acceptable(kdf)) throw new ApiError(UNSAFE_SERVER_STATUS, "The server sent unsafe key-derivation settings");
+  if (!acceptable(kdf))
+    throw new ApiError(UNSAFE_SERVER_STATUS, "The server sent unsafe key-derivation settings");
 }
 
 /** Guards the counts this engine derives new keys with. */
 export function assertEngineIterations(iterations: number): void {
-  if (!Number.isInteger(iterations) || iterations < KDF_ITERATIONS || iterations > KDF_MAX_ITERATIONS) {
-    throw new Error(`The iteration count must be between ${KDF_ITERATIONS} and ${KDF_MAX_ITERATIONS}`);
+  if (
+    !Number.isInteger(iterations) ||
+    iterations < KDF_ITERATIONS ||
+    iterations > KDF_MAX_ITERATIONS
+  ) {
+    throw new Error(
+      `The iteration count must be between ${KDF_ITERATIONS} and ${KDF_MAX_ITERATIONS}`,
+    );
   }
 }

@@ -29,8 +29,15 @@ export interface AccountRecord {
 
 const CORRUPT = "corrupt keyset";
 
-export async function sealKeyset(auk: CryptoKey, accountId: string, keyset: Pick<Keyset, "privateKey" | "symKey">): Promise<Bytes> {
-  const json = JSON.stringify({ privateKey: toBase64Url(keyset.privateKey), symKey: toBase64Url(keyset.symKey) });
+export async function sealKeyset(
+  auk: CryptoKey,
+  accountId: string,
+  keyset: Pick<Keyset, "privateKey" | "symKey">,
+): Promise<Bytes> {
+  const json = JSON.stringify({
+    privateKey: toBase64Url(keyset.privateKey),
+    symKey: toBase64Url(keyset.symKey),
+  });
   return sealSymmetric(auk, utf8(json), labels.keyset(accountId));
 }
 
@@ -47,7 +54,11 @@ export async function openKeyset(
   auk: CryptoKey,
   account: Pick<AccountRecord, "accountId" | "encKeyset" | "publicKey">,
 ): Promise<UnlockedKeyset> {
-  const plain = await openSymmetric(auk, fromBase64Url(account.encKeyset), labels.keyset(account.accountId));
+  const plain = await openSymmetric(
+    auk,
+    fromBase64Url(account.encKeyset),
+    labels.keyset(account.accountId),
+  );
   let parsed: unknown;
   try {
     parsed = JSON.parse(fromUtf8(plain));

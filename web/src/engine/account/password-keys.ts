@@ -27,10 +27,20 @@ export async function derivePasswordKeys(
   const passwordKey = await pbkdf2Sha256(passwordBytes, salt, iterations, 32);
   wipe(passwordBytes);
   try {
-    const aukBytes = await hkdfSha256(passwordKey, secretKey, utf8(labels.accountKey("auk", accountId)), 32);
+    const aukBytes = await hkdfSha256(
+      passwordKey,
+      secretKey,
+      utf8(labels.accountKey("auk", accountId)),
+      32,
+    );
     const auk = await importAesKey(aukBytes, false);
     wipe(aukBytes);
-    const xBytes = await hkdfSha256(passwordKey, secretKey, utf8(labels.accountKey("srp", accountId)), 32);
+    const xBytes = await hkdfSha256(
+      passwordKey,
+      secretKey,
+      utf8(labels.accountKey("srp", accountId)),
+      32,
+    );
     const x = mod(bytesToBigInt(xBytes), SRP_N);
     wipe(xBytes);
     return { auk, x };

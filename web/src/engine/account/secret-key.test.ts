@@ -13,8 +13,12 @@ describe("Secret Key", () => {
   });
 
   it("encodes most significant bits first, the last character padded with zero bits", () => {
-    expect(formatSecretKey(new Uint8Array(16).fill(0xff))).toBe("BR-ZZZZZZ-ZZZZZ-ZZZZZ-ZZZZZ-ZZZZW");
-    expect(formatSecretKey(Uint8Array.of(0x08, ...new Uint8Array(15)))).toBe("BR-100000-00000-00000-00000-00000");
+    expect(formatSecretKey(new Uint8Array(16).fill(0xff))).toBe(
+      "BR-ZZZZZZ-ZZZZZ-ZZZZZ-ZZZZZ-ZZZZW",
+    );
+    expect(formatSecretKey(Uint8Array.of(0x08, ...new Uint8Array(15)))).toBe(
+      "BR-100000-00000-00000-00000-00000",
+    );
   });
 
   it.each([

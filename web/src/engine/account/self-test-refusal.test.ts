@@ -20,6 +20,8 @@ describe("when the crypto self-test fails", () => {
     await expect(deriveUnlockKeys("pw", secretKey, "acct", kdf)).rejects.toThrow(SELF_TEST_FAILED);
     await expect(createAccountMaterial("a@b.c", "pw")).rejects.toThrow(SELF_TEST_FAILED);
     const keyset = { privateKey: randomBytes(10), symKey: randomBytes(32) };
-    await expect(rekeyForPassword("pw", secretKey, "acct", keyset)).rejects.toThrow(SELF_TEST_FAILED);
+    await expect(rekeyForPassword("pw", secretKey, "acct", keyset)).rejects.toThrow(
+      SELF_TEST_FAILED,
+    );
   });
 });

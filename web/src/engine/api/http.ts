@@ -1,7 +1,8 @@
 import { ApiError } from "./api-error";
 import { OfflineError } from "./offline-error";
 
-export const LOCAL_ONLY = "This vault is stored on this device only. Turn on sync in Settings to use this.";
+export const LOCAL_ONLY =
+  "This vault is stored on this device only. Turn on sync in Settings to use this.";
 export const DEFAULT_TIMEOUT_MS = 15000;
 
 export interface HttpRequest {

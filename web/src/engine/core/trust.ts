@@ -43,7 +43,12 @@ function sortedUnique(list: readonly string[]): string[] {
   return [...new Set(list)].sort();
 }
 
-export function manifestStanding(record: TrustRecord | undefined, kv: number, counter: number, members: readonly string[]): ManifestStanding {
+export function manifestStanding(
+  record: TrustRecord | undefined,
+  kv: number,
+  counter: number,
+  members: readonly string[],
+): ManifestStanding {
   if (typeof record?.lv !== "number" || typeof record.lc !== "number") return "current";
   if (kv > record.lv) return "current";
   if (kv < record.lv) return "older";

@@ -5,7 +5,7 @@ import { vaultKeyIdentity } from "../records/key-identity";
 import { openVaultKeyWrap, type OpenedVaultKey } from "../records/vault-key-wrap";
 import type { VaultRow } from "../records/types";
 import type { TrustRecords, UnlockedSession } from "../store/records";
-import type { Engine } from "./engine";
+import type { Exclusive, Stores } from "./capabilities";
 import { noteWrap, usableWrap, type WrapFacts } from "./trust";
 
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/;
@@ -18,13 +18,21 @@ export interface OpenedWrap extends WrapFacts {
   wrap: OpenedVaultKey;
 }
 
-export async function openWrap(symKey: Bytes, row: Pick<VaultRow, "id" | "encVaultKey">, accountId: string): Promise<OpenedWrap> {
+export async function openWrap(
+  symKey: Bytes,
+  row: Pick<VaultRow, "id" | "encVaultKey">,
+  accountId: string,
+): Promise<OpenedWrap> {
   const wrap = await openVaultKeyWrap(new Uint8Array(symKey), row.encVaultKey, row.id, accountId);
   return { wrap, keyId: await vaultKeyIdentity(wrap.key) };
 }
 
 /** Opens the key of every cached vault whose wrap the trust rules accept, noting each wrap. */
-export function openCachedKeys(engine: Engine, symKey: Bytes, accountId: string): Promise<Record<string, string>> {
+export function openCachedKeys(
+  engine: Stores & Exclusive,
+  symKey: Bytes,
+  accountId: string,
+): Promise<Record<string, string>> {
   return engine.exclusive(async () => {
     const cache = await engine.loadCache();
     const trust = await engine.loadTrust();

@@ -1,6 +1,17 @@
 import { describe, expect, it } from "vitest";
 import { loadVectors } from "../testing/testdata";
-import { decodeBase32With, encodeBase32With, fromBase64, fromBase64Url, fromHex, RFC4648_BASE32, toBase64, toBase64Url, toHex, utf8 } from "./encoding";
+import {
+  decodeBase32With,
+  encodeBase32With,
+  fromBase64,
+  fromBase64Url,
+  fromHex,
+  RFC4648_BASE32,
+  toBase64,
+  toBase64Url,
+  toHex,
+  utf8,
+} from "./encoding";
 
 interface Rfc4648 {
   rfc_vectors: { input_ascii: string; base64: string; base32: string; base16: string }[];

@@ -21,21 +21,33 @@ export function fromUtf8(bytes: Uint8Array): string {
 const BASE64_ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 const BASE64URL_ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
+const asciiDecoder = new TextDecoder("latin1");
+
+// Characters are written as bytes and decoded once: appending to a string per group takes
+// seconds for an attachment of a few megabytes.
 function encode64(bytes: Uint8Array, alphabet: string, pad: boolean): string {
-  let out = "";
-  let i = 0;
-  for (; i + 2 < bytes.length; i += 3) {
+  const digits = new Uint8Array(64);
+  for (let d = 0; d < 64; d++) digits[d] = alphabet.charCodeAt(d);
+  const whole = bytes.length - (bytes.length % 3);
+  const rest = bytes.length - whole;
+  const out = new Uint8Array((whole / 3) * 4 + (rest === 0 ? 0 : pad ? 4 : rest + 1));
+  let o = 0;
+  for (let i = 0; i < whole; i += 3) {
     const n = ((bytes[i] ?? 0) << 16) | ((bytes[i + 1] ?? 0) << 8) | (bytes[i + 2] ?? 0);
-    out += (alphabet[n >>> 18] ?? "") + (alphabet[(n >>> 12) & 63] ?? "") + (alphabet[(n >>> 6) & 63] ?? "") + (alphabet[n & 63] ?? "");
+    out[o] = digits[n >>> 18] ?? 0;
+    out[o + 1] = digits[(n >>> 12) & 63] ?? 0;
+    out[o + 2] = digits[(n >>> 6) & 63] ?? 0;
+    out[o + 3] = digits[n & 63] ?? 0;
+    o += 4;
   }
-  const rest = bytes.length - i;
   if (rest > 0) {
-    const n = ((bytes[i] ?? 0) << 16) | (rest === 2 ? (bytes[i + 1] ?? 0) << 8 : 0);
-    out += (alphabet[n >>> 18] ?? "") + (alphabet[(n >>> 12) & 63] ?? "");
-    out += rest === 2 ? (alphabet[(n >>> 6) & 63] ?? "") : "";
-    if (pad) out += rest === 2 ? "=" : "==";
+    const n = ((bytes[whole] ?? 0) << 16) | (rest === 2 ? (bytes[whole + 1] ?? 0) << 8 : 0);
+    out[o++] = digits[n >>> 18] ?? 0;
+    out[o++] = digits[(n >>> 12) & 63] ?? 0;
+    if (rest === 2) out[o++] = digits[(n >>> 6) & 63] ?? 0;
+    if (pad) while (o < out.length) out[o++] = 61; /* = */
   }
-  return out;
+  return asciiDecoder.decode(out);
 }
 
 const lookups = new Map<string, Int16Array>();

@@ -27,7 +27,12 @@ describe("symmetric envelope", () => {
   const tamperings: [string, (sealed: Bytes) => Bytes, string, string | RegExp][] = [
     ["28 bytes", () => new Uint8Array(28), "L", "ciphertext too short"],
     ["version 0x02", (s) => Uint8Array.of(2, ...s.subarray(1)), "L", "unknown ciphertext version"],
-    ["a flipped ciphertext byte", (s) => s.map((b, i) => (i === 20 ? b ^ 1 : b)), "L", "decryption failed"],
+    [
+      "a flipped ciphertext byte",
+      (s) => s.map((b, i) => (i === 20 ? b ^ 1 : b)),
+      "L",
+      "decryption failed",
+    ],
     ["a flipped IV byte", (s) => s.map((b, i) => (i === 3 ? b ^ 1 : b)), "L", "decryption failed"],
     ["a different label", (s) => s, "M", "decryption failed"],
   ];
@@ -37,7 +42,11 @@ describe("symmetric envelope", () => {
   });
 
   it.each([16, 31, 33])("refuses a %i-byte key", async (length) => {
-    await expect(sealSymmetric(randomBytes(length), plaintext)).rejects.toThrow("AES key must be 32 bytes");
-    await expect(openSymmetric(randomBytes(length), await sealSymmetric(key, plaintext))).rejects.toThrow("AES key must be 32 bytes");
+    await expect(sealSymmetric(randomBytes(length), plaintext)).rejects.toThrow(
+      "AES key must be 32 bytes",
+    );
+    await expect(
+      openSymmetric(randomBytes(length), await sealSymmetric(key, plaintext)),
+    ).rejects.toThrow("AES key must be 32 bytes");
   });
 });

@@ -20,24 +20,45 @@ function additionalData(label: string | undefined): Bytes | undefined {
 }
 
 /** Version-1 envelope: 0x01, 12-byte IV, AES-256-GCM ciphertext and tag; the additional data is bound, not stored. */
-export async function sealEnvelope(key: SymmetricKey, plaintext: Bytes, aad?: Bytes): Promise<Bytes> {
+export async function sealEnvelope(
+  key: SymmetricKey,
+  plaintext: Bytes,
+  aad?: Bytes,
+): Promise<Bytes> {
   const cryptoKey = await keyObject(key);
   const iv = randomBytes(IV_LENGTH);
   const sealed = await aesGcmEncrypt(cryptoKey, iv, plaintext, aad);
   return concatBytes(Uint8Array.of(VERSION), iv, sealed);
 }
 
-export async function openEnvelope(key: SymmetricKey, envelope: Bytes, aad?: Bytes): Promise<Bytes> {
+export async function openEnvelope(
+  key: SymmetricKey,
+  envelope: Bytes,
+  aad?: Bytes,
+): Promise<Bytes> {
   if (envelope.length < MIN_LENGTH) throw new Error("ciphertext too short");
   if (envelope[0] !== VERSION) throw new Error("unknown ciphertext version");
   const cryptoKey = key instanceof Uint8Array ? await keyObject(key) : key;
-  return aesGcmDecrypt(cryptoKey, envelope.subarray(1, 1 + IV_LENGTH), envelope.subarray(1 + IV_LENGTH), aad);
+  return aesGcmDecrypt(
+    cryptoKey,
+    envelope.subarray(1, 1 + IV_LENGTH),
+    envelope.subarray(1 + IV_LENGTH),
+    aad,
+  );
 }
 
-export async function sealSymmetric(key: SymmetricKey, plaintext: Bytes, label?: string): Promise<Bytes> {
+export async function sealSymmetric(
+  key: SymmetricKey,
+  plaintext: Bytes,
+  label?: string,
+): Promise<Bytes> {
   return sealEnvelope(key, plaintext, additionalData(label));
 }
 
-export async function openSymmetric(key: SymmetricKey, envelope: Bytes, label?: string): Promise<Bytes> {
+export async function openSymmetric(
+  key: SymmetricKey,
+  envelope: Bytes,
+  label?: string,
+): Promise<Bytes> {
   return openEnvelope(key, envelope, additionalData(label));
 }

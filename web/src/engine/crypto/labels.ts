@@ -11,8 +11,10 @@ export const labels = {
   vaultKeyV2: (vaultId: string, accountId: string, keyVersion: number, flags: number) =>
     `obelin/vaultkey/v2|${vaultId}|${accountId}|${keyVersion}|${flags}`,
   vaultName: (vaultId: string) => `obelin/vaultname/v1|${vaultId}`,
-  item: (vaultId: string, itemId: string, part: "overview" | "details") => `obelin/item/v1|${vaultId}|${itemId}|${part}`,
-  file: (vaultId: string, itemId: string, attachmentId: string) => `obelin/file/v1|${vaultId}|${itemId}|${attachmentId}`,
+  item: (vaultId: string, itemId: string, part: "overview" | "details") =>
+    `obelin/item/v1|${vaultId}|${itemId}|${part}`,
+  file: (vaultId: string, itemId: string, attachmentId: string) =>
+    `obelin/file/v1|${vaultId}|${itemId}|${attachmentId}`,
   vaultMember: (accountId: string) => `obelin/vault-member/v1|${accountId}|`,
   vaultKeyId: "obelin/vault-key-id/v1|",
 } as const;

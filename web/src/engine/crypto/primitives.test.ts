@@ -14,7 +14,9 @@ const pbkdf2 = loadVectors("pbkdf2_hmac_sha256.json") as Pbkdf2 | null;
 
 describe.skipIf(hkdf === null)("HKDF-SHA256 (RFC 5869)", () => {
   it.each(hkdf?.cases ?? [])("case $rfc_section", async (v) => {
-    expect(toHex(await hkdfSha256(fromHex(v.ikm), fromHex(v.salt), fromHex(v.info), v.L))).toBe(v.okm);
+    expect(toHex(await hkdfSha256(fromHex(v.ikm), fromHex(v.salt), fromHex(v.info), v.L))).toBe(
+      v.okm,
+    );
   });
 });
 

@@ -36,15 +36,33 @@ export async function hmac(hash: HashName, key: Bytes, data: Bytes): Promise<Byt
   return new Uint8Array(await subtle.sign("HMAC", hmacKey, data));
 }
 
-export async function pbkdf2Sha256(password: Bytes, salt: Bytes, iterations: number, length: number): Promise<Bytes> {
+export async function pbkdf2Sha256(
+  password: Bytes,
+  salt: Bytes,
+  iterations: number,
+  length: number,
+): Promise<Bytes> {
   const base = await subtle.importKey("raw", password, "PBKDF2", false, ["deriveBits"]);
-  const bits = await subtle.deriveBits({ name: "PBKDF2", hash: "SHA-256", salt, iterations }, base, length * 8);
+  const bits = await subtle.deriveBits(
+    { name: "PBKDF2", hash: "SHA-256", salt, iterations },
+    base,
+    length * 8,
+  );
   return new Uint8Array(bits);
 }
 
-export async function hkdfSha256(ikm: Bytes, salt: Bytes, info: Bytes, length: number): Promise<Bytes> {
+export async function hkdfSha256(
+  ikm: Bytes,
+  salt: Bytes,
+  info: Bytes,
+  length: number,
+): Promise<Bytes> {
   const base = await subtle.importKey("raw", ikm, "HKDF", false, ["deriveBits"]);
-  const bits = await subtle.deriveBits({ name: "HKDF", hash: "SHA-256", salt, info }, base, length * 8);
+  const bits = await subtle.deriveBits(
+    { name: "HKDF", hash: "SHA-256", salt, info },
+    base,
+    length * 8,
+  );
   return new Uint8Array(bits);
 }
 
@@ -53,14 +71,28 @@ export async function importAesKey(raw: Bytes, extractable = false): Promise<Cry
   return subtle.importKey("raw", raw, { name: "AES-GCM" }, extractable, ["encrypt", "decrypt"]);
 }
 
-export async function aesGcmEncrypt(key: CryptoKey, iv: Bytes, plaintext: Bytes, aad?: Bytes): Promise<Bytes> {
-  const params: AesGcmParams = aad ? { name: "AES-GCM", iv, additionalData: aad } : { name: "AES-GCM", iv };
+export async function aesGcmEncrypt(
+  key: CryptoKey,
+  iv: Bytes,
+  plaintext: Bytes,
+  aad?: Bytes,
+): Promise<Bytes> {
+  const params: AesGcmParams = aad
+    ? { name: "AES-GCM", iv, additionalData: aad }
+    : { name: "AES-GCM", iv };
   return new Uint8Array(await subtle.encrypt(params, key, plaintext));
 }
 
 /** Rejects when the tag does not authenticate. Chained rather than awaited: listings open thousands at once. */
-export function aesGcmDecrypt(key: CryptoKey, iv: Bytes, ciphertext: Bytes, aad?: Bytes): Promise<Bytes> {
-  const params: AesGcmParams = aad ? { name: "AES-GCM", iv, additionalData: aad } : { name: "AES-GCM", iv };
+export function aesGcmDecrypt(
+  key: CryptoKey,
+  iv: Bytes,
+  ciphertext: Bytes,
+  aad?: Bytes,
+): Promise<Bytes> {
+  const params: AesGcmParams = aad
+    ? { name: "AES-GCM", iv, additionalData: aad }
+    : { name: "AES-GCM", iv };
   return subtle.decrypt(params, key, ciphertext).then(
     (plain) => new Uint8Array(plain),
     () => {
@@ -90,7 +122,13 @@ export async function p256PublicFromPrivate(pkcs8: Bytes): Promise<Bytes> {
   const privateKey = await subtle.importKey("pkcs8", pkcs8, P256, true, ["deriveBits"]);
   const jwk = await subtle.exportKey("jwk", privateKey);
   if (jwk.x === undefined || jwk.y === undefined) throw new Error("not a P-256 private key");
-  const publicKey = await subtle.importKey("jwk", { kty: "EC", crv: "P-256", x: jwk.x, y: jwk.y }, P256, true, []);
+  const publicKey = await subtle.importKey(
+    "jwk",
+    { kty: "EC", crv: "P-256", x: jwk.x, y: jwk.y },
+    P256,
+    true,
+    [],
+  );
   return new Uint8Array(await subtle.exportKey("spki", publicKey));
 }
 
@@ -113,7 +151,9 @@ export async function generateEd25519(): Promise<Ed25519Seed> {
 
 /** The public key that belongs to a 32-byte Ed25519 seed. */
 export async function ed25519PublicFromSeed(seed: Bytes): Promise<Bytes> {
-  const prefix = Uint8Array.from([0x30, 0x2e, 0x02, 0x01, 0x00, 0x30, 0x05, 0x06, 0x03, 0x2b, 0x65, 0x70, 0x04, 0x22, 0x04, 0x20]);
+  const prefix = Uint8Array.from([
+    0x30, 0x2e, 0x02, 0x01, 0x00, 0x30, 0x05, 0x06, 0x03, 0x2b, 0x65, 0x70, 0x04, 0x22, 0x04, 0x20,
+  ]);
   const pkcs8 = new Uint8Array(prefix.length + seed.length);
   pkcs8.set(prefix);
   pkcs8.set(seed, prefix.length);
@@ -129,4 +169,3 @@ function ed25519FromJwk(jwk: JsonWebKey): Ed25519Seed {
   if (jwk.d === undefined || jwk.x === undefined) throw new Error("not an Ed25519 private key");
   return { seed: fromBase64Url(jwk.d), publicKey: fromBase64Url(jwk.x) };
 }
-

@@ -19,20 +19,48 @@ describe("sealed blob", async () => {
   });
 
   it("defaults the label to the empty text", async () => {
-    expect(await openSealedBlob(recipient.privateKey, await sealToPublicKey(recipient.publicKey, message), "")).toEqual(message);
+    expect(
+      await openSealedBlob(
+        recipient.privateKey,
+        await sealToPublicKey(recipient.publicKey, message),
+        "",
+      ),
+    ).toEqual(message);
   });
 
   const cases: [string, (blob: Bytes) => Bytes, string | undefined, string][] = [
     ["fewer than 3 bytes", () => Uint8Array.of(2, 0), undefined, "unknown sealed-blob version"],
-    ["version 0x01", (b) => Uint8Array.of(1, ...b.subarray(1)), undefined, "unknown sealed-blob version"],
-    ["a key length below 26", (b) => Uint8Array.of(2, 0, 25, ...b.subarray(3)), undefined, "malformed sealed blob"],
-    ["a key length past the end", (b) => Uint8Array.of(2, 0xff, 0xff, ...b.subarray(3)), undefined, "malformed sealed blob"],
-    ["a flipped envelope byte", (b) => b.map((x, i) => (i === b.length - 1 ? x ^ 1 : x)), undefined, "decryption failed"],
+    [
+      "version 0x01",
+      (b) => Uint8Array.of(1, ...b.subarray(1)),
+      undefined,
+      "unknown sealed-blob version",
+    ],
+    [
+      "a key length below 26",
+      (b) => Uint8Array.of(2, 0, 25, ...b.subarray(3)),
+      undefined,
+      "malformed sealed blob",
+    ],
+    [
+      "a key length past the end",
+      (b) => Uint8Array.of(2, 0xff, 0xff, ...b.subarray(3)),
+      undefined,
+      "malformed sealed blob",
+    ],
+    [
+      "a flipped envelope byte",
+      (b) => b.map((x, i) => (i === b.length - 1 ? x ^ 1 : x)),
+      undefined,
+      "decryption failed",
+    ],
     ["a different label", (b) => b, "other", "decryption failed"],
   ];
   it.each(cases)("refuses %s", async (_name, tamper, label, text) => {
     const blob = await sealToPublicKey(recipient.publicKey, message, "label");
-    await expect(openSealedBlob(recipient.privateKey, tamper(blob), label ?? "label")).rejects.toThrow(text);
+    await expect(
+      openSealedBlob(recipient.privateKey, tamper(blob), label ?? "label"),
+    ).rejects.toThrow(text);
   });
 
   it("does not open for another private key", async () => {

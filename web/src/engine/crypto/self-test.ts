@@ -51,7 +51,8 @@ async function aesGcmKnownAnswer(p: CryptoPrimitives): Promise<boolean> {
   // McGrew and Viega, GCM test case 14: zero key, IV and block.
   const key = await p.importAesKey(new Uint8Array(32));
   const sealed = await p.aesGcmEncrypt(key, new Uint8Array(12), new Uint8Array(16));
-  if (toHex(sealed) !== "cea7403d4d606b6e074ec5d3baf39d18d0d1c8a799996bf0265b98b5d48ab919") return false;
+  if (toHex(sealed) !== "cea7403d4d606b6e074ec5d3baf39d18d0d1c8a799996bf0265b98b5d48ab919")
+    return false;
   const opened = await p.aesGcmDecrypt(key, new Uint8Array(12), sealed);
   if (!bytesEqual(opened, new Uint8Array(16))) return false;
   const forged = sealed.slice();
@@ -75,39 +76,61 @@ async function srpAgreement(): Promise<boolean> {
   const B = mod(k * v + modPow(SRP_G, b, SRP_N), SRP_N);
   const u = bytesToBigInt(await realPrimitives.sha256(concatBytes(pad(A), pad(B))));
   const serverS = modPow(mod(A * modPow(v, u, SRP_N), SRP_N), b, SRP_N);
-  const proof = await srpClientProof({ a, x, A: bigIntToBytes(A), B: bigIntToBytes(B), identity: "self-test", salt: new Uint8Array(16) });
+  const proof = await srpClientProof({
+    a,
+    x,
+    A: bigIntToBytes(A),
+    B: bigIntToBytes(B),
+    identity: "self-test",
+    salt: new Uint8Array(16),
+  });
   return bytesEqual(proof.K, await realPrimitives.sha256(pad(serverS)));
 }
 
 const CHECKS: Record<string, Check> = {
   "SHA-256": async (p) =>
-    toHex(await p.sha256(utf8("abc"))) === "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad",
+    toHex(await p.sha256(utf8("abc"))) ===
+    "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad",
   // RFC 4231 test case 2 and RFC 2202 test case 2
   "HMAC-SHA-256": async (p) =>
     toHex(await p.hmac("SHA-256", utf8("Jefe"), utf8("what do ya want for nothing?"))) ===
     "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843",
   "HMAC-SHA-1": async (p) =>
-    toHex(await p.hmac("SHA-1", utf8("Jefe"), utf8("what do ya want for nothing?"))) === "effcdf6ae5eb2fa2d27416d5f184df9c259a7c79",
+    toHex(await p.hmac("SHA-1", utf8("Jefe"), utf8("what do ya want for nothing?"))) ===
+    "effcdf6ae5eb2fa2d27416d5f184df9c259a7c79",
   PBKDF2: async (p) =>
-    toHex(await p.pbkdf2Sha256(utf8("password"), utf8("salt"), 2, 32)) === "ae4d0c95af6b46d32d0adff928f06dd02a303f8ef3c251dfd6e2d85a95474c43",
+    toHex(await p.pbkdf2Sha256(utf8("password"), utf8("salt"), 2, 32)) ===
+    "ae4d0c95af6b46d32d0adff928f06dd02a303f8ef3c251dfd6e2d85a95474c43",
   // RFC 5869 A.1
   HKDF: async (p) =>
-    toHex(await p.hkdfSha256(hex("0b".repeat(22)), hex("000102030405060708090a0b0c"), hex("f0f1f2f3f4f5f6f7f8f9"), 42)) ===
-    "3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf34007208d5b887185865",
+    toHex(
+      await p.hkdfSha256(
+        hex("0b".repeat(22)),
+        hex("000102030405060708090a0b0c"),
+        hex("f0f1f2f3f4f5f6f7f8f9"),
+        42,
+      ),
+    ) === "3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf34007208d5b887185865",
   "AES-256-GCM": aesGcmKnownAnswer,
   "ECDH P-256": async (p) =>
     bytesEqual(await p.p256PublicFromPrivate(P256_I_PKCS8), P256_I_SPKI) &&
     toHex(await p.p256SharedSecret(P256_I_PKCS8, P256_R_SPKI)) === P256_SHARED,
   // RFC 8032 section 7.1, test 1
   Ed25519: async (p) =>
-    toHex(await p.ed25519PublicFromSeed(hex("9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60"))) ===
-    "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a",
-  "SRP arithmetic": () => Promise.resolve(toHex(bigIntToBytes(modPow(2n, SRP_1024_X, SRP_1024_N))) === SRP_1024_V),
+    toHex(
+      await p.ed25519PublicFromSeed(
+        hex("9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60"),
+      ),
+    ) === "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a",
+  "SRP arithmetic": () =>
+    Promise.resolve(toHex(bigIntToBytes(modPow(2n, SRP_1024_X, SRP_1024_N))) === SRP_1024_V),
   "SRP agreement": srpAgreement,
   "random source": (p) => Promise.resolve(!bytesEqual(p.randomBytes(32), p.randomBytes(32))),
 };
 
-export async function runCryptoSelfTests(primitives: CryptoPrimitives = realPrimitives): Promise<SelfTestReport> {
+export async function runCryptoSelfTests(
+  primitives: CryptoPrimitives = realPrimitives,
+): Promise<SelfTestReport> {
   const failures: string[] = [];
   for (const [name, check] of Object.entries(CHECKS)) {
     let passed: boolean;

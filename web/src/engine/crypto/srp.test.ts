@@ -7,7 +7,9 @@ import { randomBytes } from "./primitives";
 import { srpClientProof, srpClientStart, srpVerifier, srpXFromHex, srpXToHex } from "./srp-client";
 import { SRP_N } from "./srp-group";
 
-const groups = loadVectors("rfc5054_srp_groups.json") as { groups: Record<string, { N: string; g: number }> } | null;
+const groups = loadVectors("rfc5054_srp_groups.json") as {
+  groups: Record<string, { N: string; g: number }>;
+} | null;
 
 // An independent server side written from the protocol description, with node's hash.
 const H = (...parts: Uint8Array[]) => {
@@ -63,7 +65,9 @@ describe("SRP-6a client", () => {
     ["2N", 2n * N],
   ])("refuses B = %s", async (_name, B) => {
     const { a, A } = srpClientStart();
-    await expect(srpClientProof({ a, x: 5n, A, B: bigIntToBytes(B), identity: "i", salt: new Uint8Array(16) })).rejects.toThrow("bad server B");
+    await expect(
+      srpClientProof({ a, x: 5n, A, B: bigIntToBytes(B), identity: "i", salt: new Uint8Array(16) }),
+    ).rejects.toThrow("bad server B");
   });
 
   it("writes the verifier as minimal bytes and x as bare lower-case hex", () => {

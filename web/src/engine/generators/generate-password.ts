@@ -3,7 +3,9 @@ import { generateRandomPassword, MAX_LENGTH, MIN_LENGTH } from "./random-passwor
 import { activeClasses, clampCount, type GeneratorSettings } from "./settings";
 
 export function generatePassword(settings: GeneratorSettings): string {
-  return settings.kind === "passphrase" ? generatePassphrase(settings) : generateRandomPassword(settings);
+  return settings.kind === "passphrase"
+    ? generatePassphrase(settings)
+    : generateRandomPassword(settings);
 }
 
 /** Estimated bits of randomness of what these settings generate. */

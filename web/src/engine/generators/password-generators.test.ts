@@ -2,7 +2,12 @@ import { describe, expect, it } from "vitest";
 import { generateApiKey } from "./api-key";
 import { generatePassword, generatorBits, generatorBitsText } from "./generate-password";
 import { randomBelow } from "./random-below";
-import { CHARACTER_CLASSES, DEFAULT_PASSPHRASE, DEFAULT_RANDOM, type RandomSettings } from "./settings";
+import {
+  CHARACTER_CLASSES,
+  DEFAULT_PASSPHRASE,
+  DEFAULT_RANDOM,
+  type RandomSettings,
+} from "./settings";
 import { WORD_LIST } from "./word-list";
 
 const RUNS = 200;
@@ -25,12 +30,15 @@ describe("random passwords", () => {
     for (let i = 0; i < RUNS; i++) {
       const password = generatePassword({ ...all, length: 8 });
       expect(password).toHaveLength(8);
-      for (const chars of Object.values(CHARACTER_CLASSES)) expect(Array.from(password).some((c) => chars.includes(c))).toBe(true);
+      for (const chars of Object.values(CHARACTER_CLASSES))
+        expect(Array.from(password).some((c) => chars.includes(c))).toBe(true);
     }
   });
 
   it("never uses look-alikes when asked to avoid them", () => {
-    const text = Array.from({ length: RUNS }, () => generatePassword({ ...DEFAULT_RANDOM, length: 64 })).join("");
+    const text = Array.from({ length: RUNS }, () =>
+      generatePassword({ ...DEFAULT_RANDOM, length: 64 }),
+    ).join("");
     expect(text).not.toMatch(/[Il1O0o|`'"]/);
   });
 
@@ -38,7 +46,12 @@ describe("random passwords", () => {
     ["a length below 8", { length: 3 }, 8, /^[\s\S]{8}$/],
     ["a length above 64", { length: 100 }, 64, /^[\s\S]{64}$/],
     ["a fractional length", { length: 12.6 }, 13, /^[\s\S]{13}$/],
-    ["no classes at all", { upper: false, lower: false, digits: false, symbols: false }, 20, /^[a-z]{20}$/],
+    [
+      "no classes at all",
+      { upper: false, lower: false, digits: false, symbols: false },
+      20,
+      /^[a-z]{20}$/,
+    ],
     ["digits only", { upper: false, lower: false, symbols: false }, 20, /^[0-9]{20}$/],
   ])("handles %s", (_name, change, length, shape) => {
     const password = generatePassword({ ...all, ...change });
@@ -65,7 +78,12 @@ describe("passphrases", () => {
   });
 
   it("draws plain words from the list when asked for nothing more", () => {
-    const words = generatePassword({ ...DEFAULT_PASSPHRASE, capitalize: false, includeNumber: false, separator: "." }).split(".");
+    const words = generatePassword({
+      ...DEFAULT_PASSPHRASE,
+      capitalize: false,
+      includeNumber: false,
+      separator: ".",
+    }).split(".");
     expect(words.every((w) => WORD_LIST.includes(w))).toBe(true);
   });
 
@@ -81,9 +99,17 @@ describe("generatorBits", () => {
   it.each([
     ["5 words with a number", DEFAULT_PASSPHRASE, 60 + Math.log2(50)],
     ["3 words, no number", { ...DEFAULT_PASSPHRASE, words: 3, includeNumber: false }, 36],
-    ["20 characters of all classes without look-alikes", DEFAULT_RANDOM, 20 * Math.log2(24 + 24 + 8 + 25)],
+    [
+      "20 characters of all classes without look-alikes",
+      DEFAULT_RANDOM,
+      20 * Math.log2(24 + 24 + 8 + 25),
+    ],
     ["all classes with look-alikes", all, 20 * Math.log2(26 + 26 + 10 + 25)],
-    ["only digits without look-alikes", { ...DEFAULT_RANDOM, upper: false, lower: false, symbols: false }, 20 * Math.log2(8)],
+    [
+      "only digits without look-alikes",
+      { ...DEFAULT_RANDOM, upper: false, lower: false, symbols: false },
+      20 * Math.log2(8),
+    ],
   ])("estimates %s", (_name, settings, bits) => {
     expect(generatorBits(settings)).toBeCloseTo(bits, 9);
   });

@@ -11,12 +11,24 @@ describe("passwordStrength", () => {
   it.each([
     ["empty text", "", 0, "Very weak", 0],
     ["a listed password in capitals", "PASSWORD", 0, "Very weak", 4],
-    ["a listed word with digits and an exclamation mark after it", "Sunshine2024!", 0, "Very weak", 4],
+    [
+      "a listed word with digits and an exclamation mark after it",
+      "Sunshine2024!",
+      0,
+      "Very weak",
+      4,
+    ],
     ["a digit run", "1234567890", 0, "Very weak", 4],
     ["twelve copies of one letter", "aaaaaaaaaaaa", 0, "Very weak", 18],
     ["a keyboard walk not on the list", "qwertyui", 0, "Very weak", 5],
     ["a short mixed password", "Tr0ub4d!", 2, "Fair", 53],
-    ["four words: the word rule takes 60 per cent", "correct-horse-battery-staple", 4, "Very strong", 94],
+    [
+      "four words: the word rule takes 60 per cent",
+      "correct-horse-battery-staple",
+      4,
+      "Very strong",
+      94,
+    ],
     ["three short words: the word rule raises the estimate", "aaa aaa aaa", 1, "Weak", 33],
     ["a long random password", "x7#Kp2!vQz9@Lm4$Rt8w", 4, "Very strong", 131],
   ])("scores %s", (_name, text, score, label, bits) => {

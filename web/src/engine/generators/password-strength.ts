@@ -30,18 +30,34 @@ function effectiveLength(chars: readonly string[]): number {
     const previous = codes[i - 1];
     const beforeThat = codes[i - 2];
     const repeat = previous === code;
-    const step = previous !== undefined && beforeThat !== undefined && Math.abs(code - previous) === 1 && code - previous === previous - beforeThat;
+    const step =
+      previous !== undefined &&
+      beforeThat !== undefined &&
+      Math.abs(code - previous) === 1 &&
+      code - previous === previous - beforeThat;
     length += repeat || step ? 0.25 : 1;
   });
   return length;
 }
 
+/**
+ * Half the length of every substring of 4 or more characters of a keyboard row that the text
+ * contains, each counted once. One pass per row: a run of the row starting at a row position
+ * holds every substring that starts there and ends within it.
+ */
 function keyboardPenalty(lower: string): number {
   let penalty = 0;
   for (const row of KEYBOARD_ROWS) {
-    for (let start = 0; start < row.length; start++) {
-      for (let end = start + 4; end <= row.length; end++) {
-        if (lower.includes(row.slice(start, end))) penalty += (end - start) / 2;
+    const seen = new Set<number>();
+    for (let i = 0; i + 4 <= lower.length; i++) {
+      const start = row.indexOf(lower.charAt(i));
+      if (start < 0) continue;
+      let end = start + 1;
+      while (end < row.length && lower.charAt(i + end - start) === row.charAt(end)) end++;
+      for (let stop = start + 4; stop <= end; stop++) {
+        if (seen.has(start * 16 + stop)) continue;
+        seen.add(start * 16 + stop);
+        penalty += (stop - start) / 2;
       }
     }
   }
@@ -55,7 +71,8 @@ function wordCount(text: string): number {
 export function passwordStrength(text: string): StrengthResult {
   if (text === "") return result(0, 0);
   const lower = text.toLowerCase();
-  if (COMMON_PASSWORDS.has(lower) || COMMON_PASSWORDS.has(lower.replace(/[0-9!@#$%]+$/, ""))) return result(0, 4);
+  if (COMMON_PASSWORDS.has(lower) || COMMON_PASSWORDS.has(lower.replace(/[0-9!@#$%]+$/, "")))
+    return result(0, 4);
   const length = Math.max(1, effectiveLength(Array.from(text)) - keyboardPenalty(lower));
   let bits = length * Math.log2(Math.max(poolSize(text), 2));
   const words = wordCount(text);

@@ -4,7 +4,12 @@ const RANGE = 2 ** 32;
 
 function random32(): number {
   const bytes = randomBytes(4);
-  return (((bytes[0] ?? 0) << 24) >>> 0) + ((bytes[1] ?? 0) << 16) + ((bytes[2] ?? 0) << 8) + (bytes[3] ?? 0);
+  return (
+    (((bytes[0] ?? 0) << 24) >>> 0) +
+    ((bytes[1] ?? 0) << 16) +
+    ((bytes[2] ?? 0) << 8) +
+    (bytes[3] ?? 0)
+  );
 }
 
 /** A uniform integer in [0, n): draws again rather than bend the odds with a plain modulo. */

@@ -53,7 +53,12 @@ export function clampCount(value: number, min: number, max: number): number {
 
 /** The switched-on classes, look-alikes removed when asked; lower case alone when none is on. */
 export function activeClasses(settings: RandomSettings): string[] {
-  const strip = (chars: string) => (settings.avoidAmbiguous ? Array.from(chars).filter((c) => !LOOK_ALIKES.includes(c)).join("") : chars);
+  const strip = (chars: string) =>
+    settings.avoidAmbiguous
+      ? Array.from(chars)
+          .filter((c) => !LOOK_ALIKES.includes(c))
+          .join("")
+      : chars;
   const classes = (["upper", "lower", "digits", "symbols"] as const)
     .filter((name) => settings[name])
     .map((name) => strip(CHARACTER_CLASSES[name]))

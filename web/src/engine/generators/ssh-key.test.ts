@@ -16,7 +16,10 @@ function sshKeygenAvailable(): boolean {
 }
 
 const hasSshKeygen = sshKeygenAvailable();
-if (!hasSshKeygen) console.warn("skipping the ssh-keygen checks: ssh-keygen is not installed (package openssh-client)");
+if (!hasSshKeygen)
+  console.warn(
+    "skipping the ssh-keygen checks: ssh-keygen is not installed (package openssh-client)",
+  );
 
 describe("generateSshKey", () => {
   const dir = mkdtempSync(join(tmpdir(), "obelin-ssh-"));
@@ -27,7 +30,9 @@ describe("generateSshKey", () => {
   it("writes the public line, fingerprint and type, the comment on one line", async () => {
     const key = await generateSshKey("  work\nlaptop \r\n");
     expect(key.keyType).toBe("Ed25519");
-    expect(key.publicKey).toMatch(/^ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAI[A-Za-z0-9+/]{43} work laptop$/);
+    expect(key.publicKey).toMatch(
+      /^ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAI[A-Za-z0-9+/]{43} work laptop$/,
+    );
     expect(key.fingerprint).toMatch(/^SHA256:[A-Za-z0-9+/]{43}$/);
     expect((await generateSshKey("")).publicKey).toMatch(/^ssh-ed25519 \S+$/);
   });
@@ -72,13 +77,18 @@ describe("generateSshKey", () => {
   it.skipIf(!hasSshKeygen).each([
     ["without a comment", ""],
     ["with a comment", "obelin test"],
-  ])("is read by ssh-keygen, which prints the same public line and fingerprint (%s)", async (_name, comment) => {
-    const key = await generateSshKey(comment);
-    const file = join(dir, `id_ed25519_${comment.length}`);
-    writeFileSync(file, key.privateKey, { mode: 0o600 });
-    const publicLine = execFileSync("ssh-keygen", ["-y", "-f", file], { encoding: "utf8" });
-    expect(publicLine).toBe(key.publicKey + "\n");
-    const listing = execFileSync("ssh-keygen", ["-l", "-E", "sha256", "-f", file], { encoding: "utf8" });
-    expect(listing.split(" ")[1]).toBe(key.fingerprint);
-  });
+  ])(
+    "is read by ssh-keygen, which prints the same public line and fingerprint (%s)",
+    async (_name, comment) => {
+      const key = await generateSshKey(comment);
+      const file = join(dir, `id_ed25519_${comment.length}`);
+      writeFileSync(file, key.privateKey, { mode: 0o600 });
+      const publicLine = execFileSync("ssh-keygen", ["-y", "-f", file], { encoding: "utf8" });
+      expect(publicLine).toBe(key.publicKey + "\n");
+      const listing = execFileSync("ssh-keygen", ["-l", "-E", "sha256", "-f", file], {
+        encoding: "utf8",
+      });
+      expect(listing.split(" ")[1]).toBe(key.fingerprint);
+    },
+  );
 });

@@ -30,7 +30,14 @@ function uint32(value: number): Bytes {
 function privateSection(publicKey: Bytes, seed: Bytes, comment: string): Bytes {
   const check = randomBytes(4);
   const secret = concatBytes(seed, publicKey);
-  const body = concatBytes(check, check, sshString(KEY_TYPE), sshString(publicKey), sshString(secret), sshString(comment));
+  const body = concatBytes(
+    check,
+    check,
+    sshString(KEY_TYPE),
+    sshString(publicKey),
+    sshString(secret),
+    sshString(comment),
+  );
   wipe(secret);
   const padding = Uint8Array.from({ length: (8 - (body.length % 8)) % 8 }, (_, i) => i + 1);
   const section = concatBytes(body, padding);
@@ -45,7 +52,16 @@ export async function generateSshKey(comment: string): Promise<SshKey> {
   const blob = concatBytes(sshString(KEY_TYPE), sshString(publicKey));
   const section = privateSection(publicKey, seed, cleanComment);
   wipe(seed);
-  const binary = concatBytes(utf8("openssh-key-v1"), Uint8Array.of(0), sshString("none"), sshString("none"), sshString(""), uint32(1), sshString(blob), sshString(section));
+  const binary = concatBytes(
+    utf8("openssh-key-v1"),
+    Uint8Array.of(0),
+    sshString("none"),
+    sshString("none"),
+    sshString(""),
+    uint32(1),
+    sshString(blob),
+    sshString(section),
+  );
   wipe(section);
   const lines = toBase64(binary).match(/.{1,70}/g) ?? [];
   wipe(binary);

@@ -19,7 +19,11 @@ function decodeSecret(text: string): Bytes | null {
 }
 
 /** A positive integer, else the default (a count of digits or seconds cannot be zero, negative or fractional). */
-function positiveInteger(value: string | null, fallback: number, max = Number.MAX_SAFE_INTEGER): number {
+function positiveInteger(
+  value: string | null,
+  fallback: number,
+  max = Number.MAX_SAFE_INTEGER,
+): number {
   const number = Number(value ?? "");
   return Number.isInteger(number) && number > 0 && number <= max ? number : fallback;
 }

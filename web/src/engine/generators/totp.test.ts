@@ -11,11 +11,20 @@ interface Rfc6238 {
 }
 const rfc6238 = loadVectors("rfc6238_totp.json") as Rfc6238 | null;
 
-const secret20 = encodeBase32With(RFC4648_BASE32, fromHex("3132333435363738393031323334353637383930"));
+const secret20 = encodeBase32With(
+  RFC4648_BASE32,
+  fromHex("3132333435363738393031323334353637383930"),
+);
 
 describe.skipIf(rfc6238 === null)("RFC 6238 vectors", () => {
-  const modes: Record<string, string[]> = { SHA1: ["SHA1", "SHA-1"], SHA256: ["SHA256", "SHA-256", "sha256"], SHA512: ["SHA512", "SHA-512"] };
-  const cases = (rfc6238?.cases ?? []).flatMap((v) => (modes[v.mode] ?? []).map((spelling) => ({ ...v, spelling })));
+  const modes: Record<string, string[]> = {
+    SHA1: ["SHA1", "SHA-1"],
+    SHA256: ["SHA256", "SHA-256", "sha256"],
+    SHA512: ["SHA512", "SHA-512"],
+  };
+  const cases = (rfc6238?.cases ?? []).flatMap((v) =>
+    (modes[v.mode] ?? []).map((spelling) => ({ ...v, spelling })),
+  );
 
   it.each(cases)("$mode at $time written algorithm=$spelling", async (v) => {
     const seed = rfc6238?.seeds[v.mode]?.hex ?? "";
@@ -26,17 +35,52 @@ describe.skipIf(rfc6238 === null)("RFC 6238 vectors", () => {
 
 describe("parseTotp", () => {
   it.each([
-    ["a bare secret with spaces and padding", `${secret20.slice(0, 8)} ${secret20.slice(8).toLowerCase()}==`, "SHA-1", 6, 30],
+    [
+      "a bare secret with spaces and padding",
+      `${secret20.slice(0, 8)} ${secret20.slice(8).toLowerCase()}==`,
+      "SHA-1",
+      6,
+      30,
+    ],
     ["a link with defaults", `otpauth://totp/x?secret=${secret20}`, "SHA-1", 6, 30],
-    ["an upper-case link", `OTPAUTH://TOTP/x?secret=${secret20}&period=60&digits=7`, "SHA-1", 7, 60],
-    ["hyphenated SHA-256", `otpauth://totp/x?secret=${secret20}&algorithm=SHA-256`, "SHA-256", 6, 30],
+    [
+      "an upper-case link",
+      `OTPAUTH://TOTP/x?secret=${secret20}&period=60&digits=7`,
+      "SHA-1",
+      7,
+      60,
+    ],
+    [
+      "hyphenated SHA-256",
+      `otpauth://totp/x?secret=${secret20}&algorithm=SHA-256`,
+      "SHA-256",
+      6,
+      30,
+    ],
     ["SHA256", `otpauth://totp/x?secret=${secret20}&algorithm=SHA256`, "SHA-256", 6, 30],
     ["lower-case sha512", `otpauth://totp/x?secret=${secret20}&algorithm=sha512`, "SHA-512", 6, 30],
     ["an unknown algorithm", `otpauth://totp/x?secret=${secret20}&algorithm=MD5`, "SHA-1", 6, 30],
-    ["digits and period that are not numbers or zero", `otpauth://totp/x?secret=${secret20}&digits=abc&period=0`, "SHA-1", 6, 30],
-    ["negative or fractional digits and period", `otpauth://totp/x?secret=${secret20}&digits=-8&period=2.5`, "SHA-1", 6, 30],
+    [
+      "digits and period that are not numbers or zero",
+      `otpauth://totp/x?secret=${secret20}&digits=abc&period=0`,
+      "SHA-1",
+      6,
+      30,
+    ],
+    [
+      "negative or fractional digits and period",
+      `otpauth://totp/x?secret=${secret20}&digits=-8&period=2.5`,
+      "SHA-1",
+      6,
+      30,
+    ],
   ])("reads %s", (_name, text, algorithm, digits, period) => {
-    expect(parseTotp(text)).toMatchObject({ algorithm, digits, period, secret: fromHex("3132333435363738393031323334353637383930") });
+    expect(parseTotp(text)).toMatchObject({
+      algorithm,
+      digits,
+      period,
+      secret: fromHex("3132333435363738393031323334353637383930"),
+    });
   });
 
   it.each([

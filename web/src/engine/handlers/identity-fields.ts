@@ -20,7 +20,9 @@ export const IDENTITY_KEYS = [
 /** The trimmed value; `fullName` joins first and last name, leaving out empty parts. */
 export function identityFieldValue(item: DecryptedItem, key: string): string {
   if (key === "fullName") {
-    return [fieldText(item, "firstName").trim(), fieldText(item, "lastName").trim()].filter((part) => part !== "").join(" ");
+    return [fieldText(item, "firstName").trim(), fieldText(item, "lastName").trim()]
+      .filter((part) => part !== "")
+      .join(" ");
   }
   return fieldText(item, key).trim();
 }

@@ -1,8 +1,19 @@
-import type { Engine } from "../core/engine";
 import type { DecryptedItem } from "../records/types";
 import { identityFieldValue, IDENTITY_KEYS } from "./identity-fields";
-import { appEntries, fieldText, liveItems, matchesPage, text, webAddresses, type AppPayload } from "./lookup";
+import {
+  appEntries,
+  fieldText,
+  liveItems,
+  matchesPage,
+  text,
+  webAddresses,
+  type AppPayload,
+  type LookupDeps,
+} from "./lookup";
 import { displayHost, pageMatcher } from "./url-match";
+
+/** What these operations use of the engine. */
+export type SearchDeps = LookupDeps;
 
 const MAX_RESULTS = 50;
 const collator = new Intl.Collator();
@@ -47,14 +58,18 @@ function haystack(item: DecryptedItem, includeUsername: boolean): string {
 function buildHaystack(item: DecryptedItem, includeIdentity: boolean): string {
   const parts = [item.overview.title, ...(item.overview.urls ?? []), fieldText(item, "username")];
   if (includeIdentity) {
-    for (const key of ["firstName", "lastName", "email", "company"]) parts.push(fieldText(item, key));
+    for (const key of ["firstName", "lastName", "email", "company"])
+      parts.push(fieldText(item, key));
   }
   return parts.join(" ").toLowerCase();
 }
 
 /** Quick Access's search: matches for the page or app first, then by title; at most 50. */
-export async function searchHandler(engine: Engine, payload: unknown): Promise<SearchHit[]> {
-  const p = (typeof payload === "object" && payload !== null ? payload : {}) as Record<string, unknown>;
+export async function searchHandler(engine: SearchDeps, payload: unknown): Promise<SearchHit[]> {
+  const p = (typeof payload === "object" && payload !== null ? payload : {}) as Record<
+    string,
+    unknown
+  >;
   const items = await liveItems(engine);
   const query = text(p.query).trim().toLowerCase();
   const url = text(p.url);
@@ -63,12 +78,23 @@ export async function searchHandler(engine: Engine, payload: unknown): Promise<S
   const onPage = url === "" ? null : pageMatcher(url);
   const kept: { item: DecryptedItem; matched: boolean }[] = [];
   for (const item of items) {
-    const matched = (onPage !== null && matchesPage(item, onPage)) || (names.length > 0 && appEntries(item).some((entry) => names.includes(entry)));
-    if (query !== "" ? haystack(item, includeUsername).includes(query) : matched) kept.push({ item, matched });
+    const matched =
+      (onPage !== null && matchesPage(item, onPage)) ||
+      (names.length > 0 && appEntries(item).some((entry) => names.includes(entry)));
+    if (query !== "" ? haystack(item, includeUsername).includes(query) : matched)
+      kept.push({ item, matched });
   }
-  kept.sort((a, b) => (a.matched === b.matched ? collator.compare(a.item.overview.title, b.item.overview.title) : a.matched ? -1 : 1));
+  kept.sort((a, b) =>
+    a.matched === b.matched
+      ? collator.compare(a.item.overview.title, b.item.overview.title)
+      : a.matched
+        ? -1
+        : 1,
+  );
   // Only the results sent back are worth describing.
-  return kept.slice(0, MAX_RESULTS).map(({ item, matched }) => describe(item, matched, includeUsername));
+  return kept
+    .slice(0, MAX_RESULTS)
+    .map(({ item, matched }) => describe(item, matched, includeUsername));
 }
 
 function describe(item: DecryptedItem, matched: boolean, includeUsername: boolean): SearchHit {
@@ -84,7 +110,8 @@ function describe(item: DecryptedItem, matched: boolean, includeUsername: boolea
   };
   if (includeUsername) {
     hit.username = displayUsername(item);
-    if (item.overview.category === "identity") hit.fields = IDENTITY_KEYS.filter((key) => identityFieldValue(item, key) !== "");
+    if (item.overview.category === "identity")
+      hit.fields = IDENTITY_KEYS.filter((key) => identityFieldValue(item, key) !== "");
   }
   return hit;
 }

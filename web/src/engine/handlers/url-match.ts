@@ -8,7 +8,10 @@ export function appEntryName(entry: string): string {
 }
 
 function parse(address: string, addScheme: boolean): URL | null {
-  const text = addScheme && !/^[a-z][a-z0-9+.-]*:\/\//i.test(address.trim()) ? "https://" + address.trim() : address.trim();
+  const text =
+    addScheme && !/^[a-z][a-z0-9+.-]*:\/\//i.test(address.trim())
+      ? "https://" + address.trim()
+      : address.trim();
   try {
     const url = new URL(text);
     return url.protocol === "http:" || url.protocol === "https:" ? url : null;
@@ -18,7 +21,10 @@ function parse(address: string, addScheme: boolean): URL | null {
 }
 
 function bareHost(url: URL): string {
-  return url.hostname.toLowerCase().replace(/^www\./, "").replace(/\.$/, "");
+  return url.hostname
+    .toLowerCase()
+    .replace(/^www\./, "")
+    .replace(/\.$/, "");
 }
 
 interface Place {
@@ -28,7 +34,9 @@ interface Place {
 }
 
 function place(url: URL | null): Place | null {
-  return url === null ? null : { https: url.protocol === "https:", host: bareHost(url), port: url.port };
+  return url === null
+    ? null
+    : { https: url.protocol === "https:", host: bareHost(url), port: url.port };
 }
 
 // Saved addresses repeat across every search; parsing them once keeps a search over a large vault fast.

@@ -1,7 +1,7 @@
 import { IDBFactory } from "fake-indexeddb";
 import { describe, expect, it } from "vitest";
-import { Engine } from "../core/engine";
-import { lock, unlock } from "../core/unlock";
+import { Engine } from "../engine";
+import { lock, unlock } from "../session/unlock";
 import { createAccount } from "../session/create-account";
 import { signOutLocally } from "../session/sign-out";
 import { FileStore } from "../store/file-store";
@@ -16,7 +16,8 @@ const PASSWORD = "correct horse battery staple";
 function device() {
   const storage = new MemoryStorageArea();
   const snapshots = new FileStore(new IDBFactory(), "obelin-snapshot");
-  const open = () => new Engine({ storage, snapshots, keyOps: fastKeyOps, snapshotDelayMs: Infinity });
+  const open = () =>
+    new Engine({ storage, snapshots, keyOps: fastKeyOps, snapshotDelayMs: Infinity });
   return { open, snapshots };
 }
 
@@ -25,7 +26,14 @@ async function withItems(engine: Engine, titles: string[]) {
   const vault = await defaultVault(engine);
   if (vault === null) throw new Error("no vault");
   const saved = [];
-  for (const title of titles) saved.push(await saveItem(engine, { vaultId: vault.id, overview: { category: "login", title }, details: { fields: { password: title + "!" } } }));
+  for (const title of titles)
+    saved.push(
+      await saveItem(engine, {
+        vaultId: vault.id,
+        overview: { category: "login", title },
+        details: { fields: { password: title + "!" } },
+      }),
+    );
   return saved;
 }
 

@@ -1,8 +1,11 @@
 import type { Bytes } from "../crypto/bytes";
-import type { Engine } from "../core/engine";
+import type { Stores } from "../core/capabilities";
 import { fromBase64Url } from "../crypto/encoding";
 import { importAesKey } from "../crypto/primitives";
 import type { UnlockedSession } from "../store/records";
+
+/** What these operations use of the engine. */
+export type VaultAccessDeps = Stores;
 
 export const NO_VAULT_ACCESS = "You don't have access to that vault";
 export const VIEW_ONLY = "You can view this vault but not change it";
@@ -18,10 +21,15 @@ export function vaultCryptoKey(session: UnlockedSession, vaultId: string): Promi
 }
 
 /** Refuses changes to a viewer's vault, whether named directly or through one of its items. */
-export async function assertWritable(engine: Engine, vaultId?: string, itemId?: string): Promise<void> {
+export async function assertWritable(
+  engine: VaultAccessDeps,
+  vaultId?: string,
+  itemId?: string,
+): Promise<void> {
   const cache = await engine.loadCache();
   const ids = [vaultId, itemId === undefined ? undefined : cache.items[itemId]?.vaultId];
   for (const id of ids) {
-    if (id !== undefined && cache.vaults.find((v) => v.id === id)?.role === "viewer") throw new Error(VIEW_ONLY);
+    if (id !== undefined && cache.vaults.find((v) => v.id === id)?.role === "viewer")
+      throw new Error(VIEW_ONLY);
   }
 }

@@ -1,6 +1,8 @@
 import { ApiError, UNSAFE_SERVER_STATUS } from "../api/api-error";
 import { isApiStatus } from "../api/http";
-import type { Engine } from "../core/engine";
+import type { Stores, Exclusive, Announce, Decrypted, AttachmentFiles } from "../core/capabilities";
+import type { Authenticated } from "../session/auth";
+import type { SyncControl } from "../sync/sync-state";
 import { manifestStanding, noteWrap } from "../core/trust";
 import { fromBase64Url, toBase64Url } from "../crypto/encoding";
 import { randomBytes, randomUuid } from "../crypto/primitives";
@@ -16,7 +18,17 @@ import { type TrustRecord, type UnlockedSession, removeEntry } from "../store/re
 import { persist, readStaged } from "../sync/staging";
 import { vaultKeyBytes } from "./vault-access";
 
-export async function ownEntry(engine: Engine, session: UnlockedSession): Promise<string> {
+/** Forgetting vaults touches the records, the decrypted cache and the attachment files. */
+export type ForgetVaultsDeps = Stores & Decrypted & AttachmentFiles;
+export type VaultOpsDeps = Stores &
+  Exclusive &
+  Announce &
+  Decrypted &
+  AttachmentFiles &
+  Authenticated &
+  SyncControl;
+
+export async function ownEntry(engine: VaultOpsDeps, session: UnlockedSession): Promise<string> {
   const profile = await engine.requireProfile();
   return memberEntry(profile.accountId, fromBase64Url(session.publicKey));
 }
@@ -29,15 +41,24 @@ async function openName(session: UnlockedSession, row: VaultRow): Promise<VaultN
   }
 }
 
-function memberSet(record: VaultNameRecord | null, row: VaultRow, trust: TrustRecord | undefined): string[] {
+function memberSet(
+  record: VaultNameRecord | null,
+  row: VaultRow,
+  trust: TrustRecord | undefined,
+): string[] {
   if (record !== null && record.members.length > 0) {
-    const standing = manifestStanding(trust, row.memberKeyVersion ?? 1, record.counter, record.members);
+    const standing = manifestStanding(
+      trust,
+      row.memberKeyVersion ?? 1,
+      record.counter,
+      record.members,
+    );
     if (standing === "current") return record.members;
   }
   return trust?.pins ?? [];
 }
 
-export async function listVaults(engine: Engine): Promise<VaultSummary[]> {
+export async function listVaults(engine: VaultOpsDeps): Promise<VaultSummary[]> {
   const session = await engine.requireSession();
   const cache = await engine.loadCache();
   const trust = await engine.loadTrust();
@@ -61,15 +82,15 @@ export async function listVaults(engine: Engine): Promise<VaultSummary[]> {
   return out;
 }
 
-export async function defaultVault(engine: Engine): Promise<VaultSummary | null> {
+export async function defaultVault(engine: VaultOpsDeps): Promise<VaultSummary | null> {
   return pickDefault(await listVaults(engine));
 }
 
-function refuseWhileConnecting(engine: Engine): void {
+function refuseWhileConnecting(engine: VaultOpsDeps): void {
   if (engine.connecting) throw new Error(WAIT_FOR_SETUP);
 }
 
-export async function createVault(engine: Engine, name: string): Promise<VaultSummary> {
+export async function createVault(engine: VaultOpsDeps, name: string): Promise<VaultSummary> {
   refuseWhileConnecting(engine);
   const profile = await engine.requireProfile();
   const session = await engine.requireSession();
@@ -79,10 +100,17 @@ export async function createVault(engine: Engine, name: string): Promise<VaultSu
   const title = name.trim() === "" ? "Untitled vault" : name.trim();
   const encName = await sealVaultName(vaultKey, id, { name: title, members: [own], counter: 0 });
   const wrap = { keyVersion: 1, origin: "created" as const, primary: false };
-  const encVaultKey = await wrapVaultKey({ symKey: fromBase64Url(session.symKey), vaultKey, vaultId: id, accountId: profile.accountId, ...wrap });
+  const encVaultKey = await wrapVaultKey({
+    symKey: fromBase64Url(session.symKey),
+    vaultKey,
+    vaultId: id,
+    accountId: profile.accountId,
+    ...wrap,
+  });
   if (profile.serverUrl !== null) {
     const answer = await engine.request("/v1/vaults", "POST", { id, encName, encVaultKey });
-    if (answer.id !== id) throw new ApiError(UNSAFE_SERVER_STATUS, "The server assigned an unexpected vault id");
+    if (answer.id !== id)
+      throw new ApiError(UNSAFE_SERVER_STATUS, "The server assigned an unexpected vault id");
   }
   const keyId = await vaultKeyIdentity(vaultKey);
   await engine.exclusive(async () => {
@@ -95,14 +123,32 @@ export async function createVault(engine: Engine, name: string): Promise<VaultSu
     trust[id] = record;
     await engine.local.set("vault-trust", trust);
     await persist(engine, staged);
-    await engine.session.set("unlocked", { ...current, vaultKeys: { ...current.vaultKeys, [id]: toBase64Url(vaultKey) } });
+    await engine.session.set("unlocked", {
+      ...current,
+      vaultKeys: { ...current.vaultKeys, [id]: toBase64Url(vaultKey) },
+    });
   });
   engine.emit();
-  return { id, name: title, role: "manager", itemCount: 0, owned: true, shared: false, travelSafe: false, ownerVerified: true, primary: false };
+  return {
+    id,
+    name: title,
+    role: "manager",
+    itemCount: 0,
+    owned: true,
+    shared: false,
+    travelSafe: false,
+    ownerVerified: true,
+    primary: false,
+  };
 }
 
 /** Stores a name record; answers whether the requested one is now the vault's record. */
-export async function setVaultName(engine: Engine, vaultId: string, encName: string, expectedEncName?: string): Promise<boolean> {
+export async function setVaultName(
+  engine: VaultOpsDeps,
+  vaultId: string,
+  encName: string,
+  expectedEncName?: string,
+): Promise<boolean> {
   const profile = await engine.requireProfile();
   await engine.requireSession();
   let stored = encName;
@@ -112,7 +158,12 @@ export async function setVaultName(engine: Engine, vaultId: string, encName: str
     try {
       await engine.request(`/v1/vaults/${encodeURIComponent(vaultId)}`, "PATCH", body);
     } catch (e) {
-      if (!(isApiStatus(e, 409) && typeof e.body.encName === "string" && expectedEncName !== undefined)) throw e;
+      if (!(
+        isApiStatus(e, 409) &&
+        typeof e.body.encName === "string" &&
+        expectedEncName !== undefined
+      ))
+        throw e;
       stored = e.body.encName;
     }
   }
@@ -126,24 +177,33 @@ export async function setVaultName(engine: Engine, vaultId: string, encName: str
   return stored === encName;
 }
 
-export async function renameVault(engine: Engine, vaultId: string, name: string): Promise<void> {
+export async function renameVault(
+  engine: VaultOpsDeps,
+  vaultId: string,
+  name: string,
+): Promise<void> {
   refuseWhileConnecting(engine);
   const session = await engine.requireSession();
   const cache = await engine.loadCache();
   const row = cache.vaults.find((v) => v.id === vaultId);
-  if (row === undefined || session.vaultKeys[vaultId] === undefined) throw new Error("Unknown vault");
+  if (row === undefined || session.vaultKeys[vaultId] === undefined)
+    throw new Error("Unknown vault");
   const trust = (await engine.loadTrust())[vaultId];
   const current = await openName(session, row);
   const hasManifest = current !== null && current.members.length > 0;
   const members = hasManifest ? current.members : (trust?.pins ?? []);
   const counter = hasManifest ? current.counter + 1 : 0;
   const title = name.trim() === "" ? "Untitled vault" : name.trim();
-  const encName = await sealVaultName(vaultKeyBytes(session, vaultId), vaultId, { name: title, members, counter });
+  const encName = await sealVaultName(vaultKeyBytes(session, vaultId), vaultId, {
+    name: title,
+    members,
+    counter,
+  });
   // Shared vaults refresh their manifest through the membership update when that lands.
   await setVaultName(engine, vaultId, encName, row.encName);
 }
 
-export async function deleteVault(engine: Engine, vaultId: string): Promise<void> {
+export async function deleteVault(engine: VaultOpsDeps, vaultId: string): Promise<void> {
   refuseWhileConnecting(engine);
   const profile = await engine.requireProfile();
   await engine.requireSession();
@@ -157,7 +217,10 @@ export async function deleteVault(engine: Engine, vaultId: string): Promise<void
 }
 
 /** Removes vaults with their items, outbox entries, files and keys. Runs inside the exclusive section. */
-export async function forgetVaults(engine: Engine, ids: ReadonlySet<string>): Promise<void> {
+export async function forgetVaults(
+  engine: ForgetVaultsDeps,
+  ids: ReadonlySet<string>,
+): Promise<void> {
   if (ids.size === 0) return;
   const staged = await readStaged(engine);
   staged.cache.vaults = staged.cache.vaults.filter((v) => !ids.has(v.id));
@@ -171,7 +234,7 @@ export async function forgetVaults(engine: Engine, ids: ReadonlySet<string>): Pr
   staged.outbox = staged.outbox.filter((entry) => !ids.has(entry.vaultId));
   await persist(engine, staged);
   engine.dropAttachmentFiles(dropped);
-  const session = await engine.session.get<UnlockedSession>("unlocked");
+  const session = await engine.session.get("unlocked");
   if (session !== undefined) {
     const vaultKeys = { ...session.vaultKeys };
     for (const id of ids) removeEntry(vaultKeys, id);

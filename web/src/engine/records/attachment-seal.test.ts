@@ -14,8 +14,13 @@ describe("attachment seal", () => {
     expect(await openAttachment(key, place, sealed)).toEqual(content);
   });
 
-  it.each([{ attachmentId: "b" }, { itemId: "j" }, { vaultId: "w" }])("does not open moved to %j", async (moved) => {
-    const { sealed } = await sealAttachment(key, place, content);
-    await expect(openAttachment(key, { ...place, ...moved }, sealed)).rejects.toThrow("decryption failed");
-  });
+  it.each([{ attachmentId: "b" }, { itemId: "j" }, { vaultId: "w" }])(
+    "does not open moved to %j",
+    async (moved) => {
+      const { sealed } = await sealAttachment(key, place, content);
+      await expect(openAttachment(key, { ...place, ...moved }, sealed)).rejects.toThrow(
+        "decryption failed",
+      );
+    },
+  );
 });

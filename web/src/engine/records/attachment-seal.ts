@@ -16,11 +16,23 @@ export interface SealedAttachment {
   sha256: string;
 }
 
-export async function sealAttachment(key: Bytes, place: AttachmentPlace, content: Bytes): Promise<SealedAttachment> {
-  const sealed = await sealSymmetric(key, content, labels.file(place.vaultId, place.itemId, place.attachmentId));
+export async function sealAttachment(
+  key: Bytes,
+  place: AttachmentPlace,
+  content: Bytes,
+): Promise<SealedAttachment> {
+  const sealed = await sealSymmetric(
+    key,
+    content,
+    labels.file(place.vaultId, place.itemId, place.attachmentId),
+  );
   return { sealed, sha256: toHex(await sha256(sealed)) };
 }
 
-export async function openAttachment(key: Bytes, place: AttachmentPlace, sealed: Bytes): Promise<Bytes> {
+export async function openAttachment(
+  key: Bytes,
+  place: AttachmentPlace,
+  sealed: Bytes,
+): Promise<Bytes> {
   return openSymmetric(key, sealed, labels.file(place.vaultId, place.itemId, place.attachmentId));
 }

@@ -14,7 +14,9 @@ describe("record identities", () => {
   it("names a member by the first 16 bytes of the labelled hash of account and key", async () => {
     const { publicKey } = await generateP256KeyPair();
     const entry = await memberEntry("acct", publicKey);
-    expect(entry).toBe(sha256("obelin/vault-member/v1|acct|", publicKey).subarray(0, 16).toString("base64url"));
+    expect(entry).toBe(
+      sha256("obelin/vault-member/v1|acct|", publicKey).subarray(0, 16).toString("base64url"),
+    );
     expect(await memberEntry("acct", (await generateP256KeyPair()).publicKey)).not.toBe(entry);
   });
 

@@ -6,7 +6,8 @@ describe("item kinds", () => {
     expect(ITEM_KINDS).toHaveLength(23);
     expect(new Set(ITEM_KINDS.map((k) => k.category)).size).toBe(23);
     expect(new Set(ITEM_KINDS.map((k) => k.label)).size).toBe(23);
-    for (const kind of ITEM_KINDS) expect(kind.fields.at(-1)).toEqual({ key: "notes", kind: "multiline" });
+    for (const kind of ITEM_KINDS)
+      expect(kind.fields.at(-1)).toEqual({ key: "notes", kind: "multiline" });
   });
 
   it.each([
@@ -27,7 +28,11 @@ describe("item kinds", () => {
   });
 
   it("shows passkey fields read-only and offers websites only for logins", () => {
-    expect(itemKind("passkey").fields.filter((f) => f.readOnly).map((f) => f.key)).toEqual(["username", "rpId", "createdAt"]);
+    expect(
+      itemKind("passkey")
+        .fields.filter((f) => f.readOnly)
+        .map((f) => f.key),
+    ).toEqual(["username", "rpId", "createdAt"]);
     expect(ITEM_KINDS.filter((k) => k.websites).map((k) => k.category)).toEqual(["login"]);
   });
 

@@ -28,7 +28,12 @@ const date = (key: string): FieldSpec => ({ key, kind: "date" });
 const readOnly = (key: string): FieldSpec => ({ key, kind: "text", readOnly: true });
 const notes = multiline("notes");
 
-function kind(category: string, label: string, fields: FieldSpec[], extra: Partial<ItemKind> = {}): ItemKind {
+function kind(
+  category: string,
+  label: string,
+  fields: FieldSpec[],
+  extra: Partial<ItemKind> = {},
+): ItemKind {
   return { category, label, fields: [...fields, notes], ...extra };
 }
 
@@ -36,12 +41,24 @@ export const ITEM_KINDS: readonly ItemKind[] = [
   kind(
     "login",
     "Login",
-    [text("username"), concealed("password"), { key: "totp", kind: "totp" }, concealedMultiline("recoveryCodes"), multiline("automationNotes")],
+    [
+      text("username"),
+      concealed("password"),
+      { key: "totp", kind: "totp" },
+      concealedMultiline("recoveryCodes"),
+      multiline("automationNotes"),
+    ],
     { websites: true },
   ),
   kind("password", "Password", [concealed("password")]),
   kind("note", "Secure note", []),
-  kind("card", "Payment card", [text("cardholder"), concealed("number"), text("expiry"), concealed("cvv"), concealed("pin")]),
+  kind("card", "Payment card", [
+    text("cardholder"),
+    concealed("number"),
+    text("expiry"),
+    concealed("cvv"),
+    concealed("pin"),
+  ]),
   kind("identity", "Identity", [
     ...["firstName", "lastName", "company", "jobTitle", "email", "phone"].map(text),
     multiline("address"),
@@ -58,19 +75,42 @@ export const ITEM_KINDS: readonly ItemKind[] = [
     date("expires"),
     multiline("automationNotes"),
   ]),
-  kind("bank", "Bank account", [text("bankName"), text("routing"), concealed("account"), concealed("pin")]),
+  kind("bank", "Bank account", [
+    text("bankName"),
+    text("routing"),
+    concealed("account"),
+    concealed("pin"),
+  ]),
   kind("wifi", "Wi-Fi network", [text("ssid"), concealed("password")]),
   kind("passkey", "Passkey", [readOnly("username"), readOnly("rpId"), readOnly("createdAt")], {
     automatic: true,
     hiddenFields: ["displayName", "credentialId", "userHandle", "privateKey", "publicKey"],
   }),
-  kind("software", "Software license", [text("version"), concealed("licenseKey"), text("registeredEmail")]),
-  kind("crypto", "Crypto wallet", [concealedMultiline("recoveryPhrase"), text("address"), concealed("password"), text("network")]),
+  kind("software", "Software license", [
+    text("version"),
+    concealed("licenseKey"),
+    text("registeredEmail"),
+  ]),
+  kind("crypto", "Crypto wallet", [
+    concealedMultiline("recoveryPhrase"),
+    text("address"),
+    concealed("password"),
+    text("network"),
+  ]),
   kind("passport", "Passport", [
     text("documentType"),
     text("issuingCountry"),
     concealed("number"),
-    ...["fullName", "sex", "nationality", "issuingAuthority", "birthDate", "birthPlace", "issuedOn", "expiryDate"].map(text),
+    ...[
+      "fullName",
+      "sex",
+      "nationality",
+      "issuingAuthority",
+      "birthDate",
+      "birthPlace",
+      "issuedOn",
+      "expiryDate",
+    ].map(text),
   ]),
   kind("driverLicense", "Driver license", [
     text("fullName"),
@@ -80,12 +120,23 @@ export const ITEM_KINDS: readonly ItemKind[] = [
     ...["licenseClass", "conditions", "state", "country", "expiryDate"].map(text),
   ]),
   kind("ssn", "SSN / national ID", [text("name"), concealed("number")]),
-  kind("sshKey", "SSH key", [concealedMultiline("privateKey"), multiline("publicKey"), text("fingerprint"), text("keyType"), text("comment")]),
+  kind("sshKey", "SSH key", [
+    concealedMultiline("privateKey"),
+    multiline("publicKey"),
+    text("fingerprint"),
+    text("keyType"),
+    text("comment"),
+  ]),
   kind("email", "Email account", [
     ...["username", "server", "port", "security", "smtpServer", "smtpPort"].map(text),
     concealed("password"),
   ]),
-  kind("server", "Server", [text("url"), text("username"), concealed("password"), text("adminUrl")]),
+  kind("server", "Server", [
+    text("url"),
+    text("username"),
+    concealed("password"),
+    text("adminUrl"),
+  ]),
   kind("database", "Database", [
     ...["dbType", "server", "port", "database", "username"].map(text),
     concealed("password"),
@@ -98,9 +149,22 @@ export const ITEM_KINDS: readonly ItemKind[] = [
     date("memberSince"),
     date("expiryDate"),
   ]),
-  kind("reward", "Reward program", [text("company"), text("memberName"), text("memberId"), concealed("pin")]),
-  kind("medical", "Medical record", ["date", "location", "professional", "patient", "reason", "medication", "dosage"].map(text)),
-  kind("outdoor", "Outdoor license", ["fullName", "validFrom", "expiryDate", "species", "quota", "state", "country"].map(text)),
+  kind("reward", "Reward program", [
+    text("company"),
+    text("memberName"),
+    text("memberId"),
+    concealed("pin"),
+  ]),
+  kind(
+    "medical",
+    "Medical record",
+    ["date", "location", "professional", "patient", "reason", "medication", "dosage"].map(text),
+  ),
+  kind(
+    "outdoor",
+    "Outdoor license",
+    ["fullName", "validFrom", "expiryDate", "species", "quota", "state", "country"].map(text),
+  ),
   kind("document", "Document", []),
 ];
 

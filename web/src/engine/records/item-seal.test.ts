@@ -14,8 +14,21 @@ const documents = {
   details: { fields: { username: "me", password: "hunter22" } },
 };
 
-function row(sealed: { encOverview: string; encDetails: string }, change: Partial<ItemRow> = {}): ItemRow {
-  return { id: itemId, vaultId, ...sealed, version: 3, seq: 9, deletedAt: null, updatedAt: "2026-01-01T00:00:00.000Z", pending: false, ...change };
+function row(
+  sealed: { encOverview: string; encDetails: string },
+  change: Partial<ItemRow> = {},
+): ItemRow {
+  return {
+    id: itemId,
+    vaultId,
+    ...sealed,
+    version: 3,
+    seq: 9,
+    deletedAt: null,
+    updatedAt: "2026-01-01T00:00:00.000Z",
+    pending: false,
+    ...change,
+  };
 }
 
 describe("item seal", async () => {
@@ -23,19 +36,29 @@ describe("item seal", async () => {
 
   it("round-trips both documents, with a raw key or a key object", async () => {
     expect(await openItem(vaultKey, vaultId, itemId, sealed)).toEqual(documents);
-    expect(await openItem(await importAesKey(vaultKey), vaultId, itemId, sealed)).toEqual(documents);
+    expect(await openItem(await importAesKey(vaultKey), vaultId, itemId, sealed)).toEqual(
+      documents,
+    );
   });
 
   it.each([
     ["copied to another item", otherItem, vaultId, sealed],
     ["copied to another vault", itemId, otherVault, sealed],
-    ["with overview and details swapped", itemId, vaultId, { encOverview: sealed.encDetails, encDetails: sealed.encOverview }],
+    [
+      "with overview and details swapped",
+      itemId,
+      vaultId,
+      { encOverview: sealed.encDetails, encDetails: sealed.encOverview },
+    ],
   ])("does not open when %s", async (_name, id, vault, ciphertexts) => {
     await expect(openItem(vaultKey, vault, id, ciphertexts)).rejects.toThrow("decryption failed");
   });
 
   it("opens a row into a normalised decrypted item", async () => {
-    const item = await openItemRow(row(sealed, { deletedAt: "2026-01-02T00:00:00.000Z", pending: true }), vaultKey);
+    const item = await openItemRow(
+      row(sealed, { deletedAt: "2026-01-02T00:00:00.000Z", pending: true }),
+      vaultKey,
+    );
     expect(item).toEqual({
       id: itemId,
       vaultId,

@@ -1,4 +1,10 @@
-import type { AttachmentRecord, CustomField, Details, Overview, PasswordHistoryEntry } from "./types";
+import type {
+  AttachmentRecord,
+  CustomField,
+  Details,
+  Overview,
+  PasswordHistoryEntry,
+} from "./types";
 
 type Json = Record<string, unknown>;
 
@@ -14,7 +20,8 @@ function textsOnly(value: unknown[]): string[] {
 export function normalizeOverview(raw: unknown): Overview {
   const source = isObject(raw) ? raw : {};
   const out: Json = { ...source };
-  out.category = typeof source.category === "string" && source.category !== "" ? source.category : "note";
+  out.category =
+    typeof source.category === "string" && source.category !== "" ? source.category : "note";
   out.title = typeof source.title === "string" ? source.title : "Untitled item";
   if (Array.isArray(source.urls)) out.urls = textsOnly(source.urls);
   else delete out.urls;
@@ -28,14 +35,24 @@ export function normalizeOverview(raw: unknown): Overview {
 function normalizeCustom(value: unknown): CustomField[] {
   if (!Array.isArray(value)) return [];
   return value
-    .filter((entry): entry is Json => isObject(entry) && typeof entry.label === "string" && typeof entry.value === "string")
-    .map((entry) => ({ label: entry.label as string, value: entry.value as string, concealed: entry.concealed === true }));
+    .filter(
+      (entry): entry is Json =>
+        isObject(entry) && typeof entry.label === "string" && typeof entry.value === "string",
+    )
+    .map((entry) => ({
+      label: entry.label as string,
+      value: entry.value as string,
+      concealed: entry.concealed === true,
+    }));
 }
 
 function normalizeHistory(value: unknown): PasswordHistoryEntry[] {
   if (!Array.isArray(value)) return [];
   return value
-    .filter((entry): entry is Json => isObject(entry) && typeof entry.value === "string" && typeof entry.changedAt === "string")
+    .filter(
+      (entry): entry is Json =>
+        isObject(entry) && typeof entry.value === "string" && typeof entry.changedAt === "string",
+    )
     .map((entry) => ({ value: entry.value as string, changedAt: entry.changedAt as string }));
 }
 
@@ -61,6 +78,9 @@ export function normalizeDetails(raw: unknown): Details {
   if ("totpSecret" in out && typeof out.totpSecret !== "string") delete out.totpSecret;
   if ("custom" in source) out.custom = normalizeCustom(source.custom);
   if ("passwordHistory" in source) out.passwordHistory = normalizeHistory(source.passwordHistory);
-  if ("attachments" in source) out.attachments = Array.isArray(source.attachments) ? source.attachments.filter(isAttachment) : [];
+  if ("attachments" in source)
+    out.attachments = Array.isArray(source.attachments)
+      ? source.attachments.filter(isAttachment)
+      : [];
   return out as Details;
 }

@@ -4,7 +4,10 @@ import { normalizeDetails, normalizeOverview } from "./normalize";
 import type { DecryptedItem, ItemRow } from "./types";
 
 /** One row opened and normalised, or null when it does not open (it is then left out of lists). */
-export async function openItemRow(row: ItemRow, vaultKey: SymmetricKey): Promise<DecryptedItem | null> {
+export async function openItemRow(
+  row: ItemRow,
+  vaultKey: SymmetricKey,
+): Promise<DecryptedItem | null> {
   try {
     const documents = await openItem(vaultKey, row.vaultId, row.id, row);
     return {

@@ -8,7 +8,15 @@ const symKey = randomBytes(32);
 const vaultKey = randomBytes(32);
 const vaultId = "6a1f0c4e-3b2d-4e5f-8a9b-0c1d2e3f4a5b";
 const accountId = "0f8fad5b-d9cb-469f-a165-70867728950e";
-const base = { symKey, vaultKey, vaultId, accountId, keyVersion: 7, origin: "created" as VaultKeyOrigin, primary: false };
+const base = {
+  symKey,
+  vaultKey,
+  vaultId,
+  accountId,
+  keyVersion: 7,
+  origin: "created" as VaultKeyOrigin,
+  primary: false,
+};
 
 const mutate = (wrap: string, change: (bytes: Uint8Array) => void) => {
   const bytes = fromBase64Url(wrap);
@@ -27,7 +35,12 @@ describe("vault key wrap, version 2", () => {
     const bytes = fromBase64Url(wrap);
     expect(bytes[0]).toBe(2);
     expect(bytes[5]).toBe({ unknown: 0, created: 1, joined: 2 }[origin] + (primary ? 4 : 0));
-    expect(await openVaultKeyWrap(symKey, wrap, vaultId, accountId)).toEqual({ key: vaultKey, keyVersion, origin, primary });
+    expect(await openVaultKeyWrap(symKey, wrap, vaultId, accountId)).toEqual({
+      key: vaultKey,
+      keyVersion,
+      origin,
+      primary,
+    });
   });
 
   const tamperings: [string, (wrap: string) => string, string?, string?][] = [
@@ -43,10 +56,15 @@ describe("vault key wrap, version 2", () => {
     ["a copy to another account", (w) => w, vaultId, "7c9e6679-7425-40de-944b-e07fc1f90ae7"],
     ["text that is not base64url", () => "***"],
   ];
-  it.each(tamperings)("refuses %s with bad vault key", async (_name, tamper, openVault = vaultId, openAccount = accountId) => {
-    const wrap = await wrapVaultKey(base);
-    await expect(openVaultKeyWrap(symKey, tamper(wrap), openVault, openAccount)).rejects.toThrow("bad vault key");
-  });
+  it.each(tamperings)(
+    "refuses %s with bad vault key",
+    async (_name, tamper, openVault = vaultId, openAccount = accountId) => {
+      const wrap = await wrapVaultKey(base);
+      await expect(openVaultKeyWrap(symKey, tamper(wrap), openVault, openAccount)).rejects.toThrow(
+        "bad vault key",
+      );
+    },
+  );
 
   it.each([
     ["a 31-byte key", { vaultKey: randomBytes(31) }, "bad vault key"],
@@ -75,6 +93,8 @@ describe("vault key wrap, version 1 (read only)", () => {
     ["a key that is not 32 bytes", () => sealV1(randomBytes(16)), vaultId],
     ["a copy to another vault", () => sealV1(vaultKey), "7c9e6679-7425-40de-944b-e07fc1f90ae7"],
   ])("refuses %s", async (_name, make, openVault) => {
-    await expect(openVaultKeyWrap(symKey, await make(), openVault, accountId)).rejects.toThrow("bad vault key");
+    await expect(openVaultKeyWrap(symKey, await make(), openVault, accountId)).rejects.toThrow(
+      "bad vault key",
+    );
   });
 });

@@ -35,11 +35,19 @@ export interface OpenedVaultKey {
 export async function wrapVaultKey(input: VaultKeyWrapInput): Promise<string> {
   if (input.vaultKey.length !== 32) throw new Error(BAD_KEY);
   const { keyVersion } = input;
-  if (!Number.isInteger(keyVersion) || keyVersion < 0 || keyVersion > MAX_KEY_VERSION) throw new Error("bad key version");
+  if (!Number.isInteger(keyVersion) || keyVersion < 0 || keyVersion > MAX_KEY_VERSION)
+    throw new Error("bad key version");
   const flags = ORIGIN_CODES[input.origin] + (input.primary ? PRIMARY_FLAG : 0);
   const label = labels.vaultKeyV2(input.vaultId, input.accountId, keyVersion, flags);
   const envelope = await sealSymmetric(input.symKey, input.vaultKey, label);
-  const header = Uint8Array.of(V2, keyVersion >>> 24, (keyVersion >>> 16) & 0xff, (keyVersion >>> 8) & 0xff, keyVersion & 0xff, flags);
+  const header = Uint8Array.of(
+    V2,
+    keyVersion >>> 24,
+    (keyVersion >>> 16) & 0xff,
+    (keyVersion >>> 8) & 0xff,
+    keyVersion & 0xff,
+    flags,
+  );
   return toBase64Url(concatBytes(header, envelope));
 }
 
@@ -55,7 +63,12 @@ async function openOrRefuse(symKey: SymmetricKey, envelope: Bytes, label: string
 }
 
 /** Reads both wrap versions; any wrap that does not open to a 32-byte key is "bad vault key". */
-export async function openVaultKeyWrap(symKey: SymmetricKey, encVaultKey: string, vaultId: string, accountId: string): Promise<OpenedVaultKey> {
+export async function openVaultKeyWrap(
+  symKey: SymmetricKey,
+  encVaultKey: string,
+  vaultId: string,
+  accountId: string,
+): Promise<OpenedVaultKey> {
   let wrap: Bytes;
   try {
     wrap = fromBase64Url(encVaultKey);
@@ -67,7 +80,11 @@ export async function openVaultKeyWrap(symKey: SymmetricKey, encVaultKey: string
     return { key, keyVersion: null, origin: "unknown", primary: false };
   }
   if (wrap.length < HEADER_LENGTH) throw new Error(BAD_KEY);
-  const keyVersion = (((wrap[1] ?? 0) << 24) >>> 0) + ((wrap[2] ?? 0) << 16) + ((wrap[3] ?? 0) << 8) + (wrap[4] ?? 0);
+  const keyVersion =
+    (((wrap[1] ?? 0) << 24) >>> 0) +
+    ((wrap[2] ?? 0) << 16) +
+    ((wrap[3] ?? 0) << 8) +
+    (wrap[4] ?? 0);
   const flags = wrap[5] ?? 0;
   const origin = ORIGINS[flags & 3];
   if (origin === undefined || (flags & ~7) !== 0) throw new Error(BAD_KEY);

@@ -14,7 +14,12 @@ export interface VaultNameRecord {
 }
 
 function validCounter(counter: unknown): counter is number {
-  return typeof counter === "number" && Number.isInteger(counter) && counter >= 0 && counter < COUNTER_LIMIT;
+  return (
+    typeof counter === "number" &&
+    Number.isInteger(counter) &&
+    counter >= 0 &&
+    counter < COUNTER_LIMIT
+  );
 }
 
 function manifestText(members: readonly string[]): string {
@@ -43,10 +48,16 @@ export async function sealVaultName(
   const json: Record<string, unknown> = { name: record.name };
   if (record.members !== undefined) json.m = manifestText(record.members);
   if (counter !== 0) json.c = counter;
-  return toBase64Url(await sealSymmetric(vaultKey, utf8(JSON.stringify(json)), labels.vaultName(vaultId)));
+  return toBase64Url(
+    await sealSymmetric(vaultKey, utf8(JSON.stringify(json)), labels.vaultName(vaultId)),
+  );
 }
 
-export async function openVaultName(vaultKey: SymmetricKey, vaultId: string, encName: string): Promise<VaultNameRecord> {
+export async function openVaultName(
+  vaultKey: SymmetricKey,
+  vaultId: string,
+  encName: string,
+): Promise<VaultNameRecord> {
   const plain = await openSymmetric(vaultKey, fromBase64Url(encName), labels.vaultName(vaultId));
   const parsed: unknown = JSON.parse(fromUtf8(plain));
   if (typeof parsed !== "object" || parsed === null) throw new Error("bad vault name");

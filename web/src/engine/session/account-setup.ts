@@ -1,11 +1,22 @@
 import type { UnlockedKeyset } from "../account/keyset";
 import { toBase64Url } from "../crypto/encoding";
 import { srpXToHex } from "../crypto/srp-client";
-import type { Engine } from "../core/engine";
+import type { Stores, Exclusive, Clock, Decrypted } from "../core/capabilities";
+import type { SyncControl } from "../sync/sync-state";
+import type { SnapshotControl } from "../items/decrypted-snapshot";
 import { noteWrap } from "../core/trust";
 import type { OpenedWrap } from "../core/vault-keys";
 import { memberEntry } from "../records/member-entry";
+import { clearSessionKeys, localClearing } from "../store/keys";
 import type { Cache, Profile, TrustRecord, UnlockedSession } from "../store/records";
+
+/** What these operations use of the engine. */
+export type AccountSetupDeps = Stores &
+  Exclusive &
+  Clock &
+  Decrypted &
+  SyncControl &
+  SnapshotControl;
 
 export const DEFAULT_DEVICE_NAME = "This device";
 export const TERMS_VERSION = "2026-10-07";
@@ -19,7 +30,11 @@ export function cleanEmail(typed: string): string {
 }
 
 /** The trust record of a vault this account made: its wrap noted and the own entry pinned. */
-export async function createdVaultTrust(opened: OpenedWrap, accountId: string, publicKey: Uint8Array): Promise<TrustRecord> {
+export async function createdVaultTrust(
+  opened: OpenedWrap,
+  accountId: string,
+  publicKey: Uint8Array,
+): Promise<TrustRecord> {
   const own = await memberEntry(accountId, new Uint8Array(publicKey));
   const record: TrustRecord = { pins: [own], lv: 1, lc: 0, ids: { [own]: accountId } };
   noteWrap(record, opened);
@@ -39,15 +54,15 @@ export interface FreshAccount {
 }
 
 /** Replaces everything this device keeps about an account with a new start, and opens the session. */
-export async function installAccount(engine: Engine, fresh: FreshAccount): Promise<void> {
+export async function installAccount(engine: AccountSetupDeps, fresh: FreshAccount): Promise<void> {
   await engine.exclusive(async () => {
     // One write: a crash never leaves the new profile beside the old account's records.
     await engine.local.setMany({
+      ...localClearing("account-installed"),
       profile: fresh.profile,
       cache: fresh.cache,
       outbox: [],
       "vault-trust": fresh.trust,
-      contacts: undefined,
       meta: { lastSync: fresh.lastSync, conflicts: 0 },
     });
   });
@@ -58,12 +73,11 @@ export async function installAccount(engine: Engine, fresh: FreshAccount): Promi
     symKey: toBase64Url(fresh.keyset.symKey),
     publicKey: toBase64Url(fresh.keyset.publicKey),
     vaultKeys: fresh.vaultKeys,
-    token: fresh.token,
     x: srpXToHex(fresh.x),
     unlockedAt: engine.now(),
   };
-  await engine.session.remove("token");
-  await engine.session.remove("pending-token");
+  await clearSessionKeys(engine.session, "account-installed");
   await engine.session.set("unlocked", session);
-  engine.syncError = null;
+  if (fresh.token !== null) await engine.session.set("token", fresh.token);
+  engine.clearSyncError();
 }

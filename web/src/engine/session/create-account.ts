@@ -2,10 +2,19 @@ import { ApiError } from "../api/api-error";
 import { isApiStatus } from "../api/http";
 import { normalizeServerUrl } from "../api/server-url";
 import { toBase64Url } from "../crypto/encoding";
-import type { Engine } from "../core/engine";
+import type { Announce, Clock, Server, Derivation } from "../core/capabilities";
 import { NO_SESSION } from "../core/texts";
 import { openWrap } from "../core/vault-keys";
-import { cleanEmail, createdVaultTrust, DEFAULT_DEVICE_NAME, installAccount } from "./account-setup";
+import {
+  cleanEmail,
+  createdVaultTrust,
+  DEFAULT_DEVICE_NAME,
+  installAccount,
+  type AccountSetupDeps,
+} from "./account-setup";
+
+/** What these operations use of the engine. */
+export type CreateAccountDeps = Announce & Clock & Server & Derivation & AccountSetupDeps;
 
 export interface CreateAccountInput {
   serverUrl: string | null;
@@ -18,8 +27,14 @@ export interface CreateAccountInput {
 }
 
 /** Makes a new account (local-only without a server address) and answers its Secret Key, to be shown once. */
-export async function createAccount(engine: Engine, input: CreateAccountInput): Promise<string> {
-  const serverUrl = input.serverUrl !== null && input.serverUrl.trim() !== "" ? normalizeServerUrl(input.serverUrl) : null;
+export async function createAccount(
+  engine: CreateAccountDeps,
+  input: CreateAccountInput,
+): Promise<string> {
+  const serverUrl =
+    input.serverUrl !== null && input.serverUrl.trim() !== ""
+      ? normalizeServerUrl(input.serverUrl)
+      : null;
   const email = cleanEmail(input.email);
   const material = await engine.keyOps.createAccountMaterial(email, input.password);
 
@@ -48,7 +63,11 @@ export async function createAccount(engine: Engine, input: CreateAccountInput): 
   }
 
   const { keyset, account, firstVault } = material;
-  const opened = await openWrap(keyset.symKey, { id: firstVault.vaultId, encVaultKey: firstVault.encVaultKey }, account.accountId);
+  const opened = await openWrap(
+    keyset.symKey,
+    { id: firstVault.vaultId, encVaultKey: firstVault.encVaultKey },
+    account.accountId,
+  );
   await installAccount(engine, {
     profile: {
       serverUrl,
@@ -60,10 +79,19 @@ export async function createAccount(engine: Engine, input: CreateAccountInput): 
     },
     cache: {
       cursor: 0,
-      vaults: [{ id: firstVault.vaultId, encName: firstVault.encName, encVaultKey: firstVault.encVaultKey, role: "manager" }],
+      vaults: [
+        {
+          id: firstVault.vaultId,
+          encName: firstVault.encName,
+          encVaultKey: firstVault.encVaultKey,
+          role: "manager",
+        },
+      ],
       items: {},
     },
-    trust: { [firstVault.vaultId]: await createdVaultTrust(opened, account.accountId, keyset.publicKey) },
+    trust: {
+      [firstVault.vaultId]: await createdVaultTrust(opened, account.accountId, keyset.publicKey),
+    },
     lastSync: serverUrl === null ? null : new Date(engine.now()).toISOString(),
     keyset,
     vaultKeys: { [firstVault.vaultId]: toBase64Url(opened.wrap.key) },

@@ -30,7 +30,12 @@ export class DeviceUnlockError extends Error {
 
 /** Binds every key and envelope to one account and one credential. */
 export function contextLabel(accountId: string, credentialId: string): string {
-  if (accountId === "" || credentialId === "" || accountId.includes("|") || credentialId.includes("|")) {
+  if (
+    accountId === "" ||
+    credentialId === "" ||
+    accountId.includes("|") ||
+    credentialId.includes("|")
+  ) {
     throw new Error("Invalid device unlock context");
   }
   return `obelin/device-unlock/v1|${accountId}|${credentialId}`;
@@ -54,18 +59,37 @@ export interface SealedParts {
 }
 
 /** A fresh device key, wrapped both for the authenticator and for the unlocked keyset. */
-export async function newDeviceKey(prfOutput: Bytes, symKey: Bytes, label: string): Promise<{ dk: Bytes; parts: SealedParts }> {
+export async function newDeviceKey(
+  prfOutput: Bytes,
+  symKey: Bytes,
+  label: string,
+): Promise<{ dk: Bytes; parts: SealedParts }> {
   const dk = randomBytes(32);
   const byDevice = await sealSymmetric(await prfKey(prfOutput, label), dk, label + "|dk-device");
   const byKeyset = await sealSymmetric(await keysetKey(symKey, label), dk, label + "|dk-keyset");
-  return { dk, parts: { wrappedByDevice: toBase64Url(byDevice), wrappedByKeyset: toBase64Url(byKeyset) } };
+  return {
+    dk,
+    parts: { wrappedByDevice: toBase64Url(byDevice), wrappedByKeyset: toBase64Url(byKeyset) },
+  };
 }
 
-export async function deviceKeyFromKeyset(symKey: Bytes, wrappedByKeyset: string, label: string): Promise<Bytes> {
-  return openSymmetric(await keysetKey(symKey, label), fromBase64Url(wrappedByKeyset), label + "|dk-keyset");
+export async function deviceKeyFromKeyset(
+  symKey: Bytes,
+  wrappedByKeyset: string,
+  label: string,
+): Promise<Bytes> {
+  return openSymmetric(
+    await keysetKey(symKey, label),
+    fromBase64Url(wrappedByKeyset),
+    label + "|dk-keyset",
+  );
 }
 
-export async function sealBundle(dk: Bytes, bundle: DeviceUnlockBundle, label: string): Promise<string> {
+export async function sealBundle(
+  dk: Bytes,
+  bundle: DeviceUnlockBundle,
+  label: string,
+): Promise<string> {
   return toBase64Url(await sealSymmetric(dk, utf8(JSON.stringify(bundle)), label));
 }
 
@@ -78,16 +102,27 @@ export async function openBundle(
 ): Promise<DeviceUnlockBundle> {
   let bundle: Omit<DeviceUnlockBundle, "v"> & { v: unknown };
   try {
-    const dk = await openSymmetric(await prfKey(prfOutput, label), fromBase64Url(record.wrappedByDevice), label + "|dk-device");
+    const dk = await openSymmetric(
+      await prfKey(prfOutput, label),
+      fromBase64Url(record.wrappedByDevice),
+      label + "|dk-device",
+    );
     const plain = await openSymmetric(dk, fromBase64Url(record.bundle), label);
     wipe(dk);
     bundle = JSON.parse(fromUtf8(plain)) as Omit<DeviceUnlockBundle, "v"> & { v: unknown };
   } catch {
     throw new DeviceUnlockError("decrypt", "Your device couldn't open Obelin");
   }
-  if (bundle.v !== 1 || bundle.accountId !== expect.accountId) throw new DeviceUnlockError("account", "This device unlock belongs to another account");
-  if (bundle.kdfSalt !== expect.kdfSalt) throw new DeviceUnlockError("password-changed", "Your master password changed");
-  if (expect.now + CLOCK_SLACK_MS < bundle.sealedAt) throw new DeviceUnlockError("clock", "This device's clock looks wrong");
-  if (!(expect.now < bundle.expiresAt)) throw new DeviceUnlockError("expired", "Enter your master password to keep unlocking with your device");
+  if (bundle.v !== 1 || bundle.accountId !== expect.accountId)
+    throw new DeviceUnlockError("account", "This device unlock belongs to another account");
+  if (bundle.kdfSalt !== expect.kdfSalt)
+    throw new DeviceUnlockError("password-changed", "Your master password changed");
+  if (expect.now + CLOCK_SLACK_MS < bundle.sealedAt)
+    throw new DeviceUnlockError("clock", "This device's clock looks wrong");
+  if (!(expect.now < bundle.expiresAt))
+    throw new DeviceUnlockError(
+      "expired",
+      "Enter your master password to keep unlocking with your device",
+    );
   return bundle as DeviceUnlockBundle;
 }

@@ -20,7 +20,9 @@ export class MfaRequiredError extends Error {
 }
 
 export function mfaDemand(mfaToken: string, methods: unknown, phoneHint: unknown): MfaDemand {
-  const list = Array.isArray(methods) ? methods.filter((m): m is MfaMethod => typeof m === "string" && METHODS.includes(m)) : [];
+  const list = Array.isArray(methods)
+    ? methods.filter((m): m is MfaMethod => typeof m === "string" && METHODS.includes(m))
+    : [];
   return { mfaToken, methods: list, phoneHint: typeof phoneHint === "string" ? phoneHint : null };
 }
 

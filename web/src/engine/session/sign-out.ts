@@ -1,32 +1,46 @@
-import type { Engine } from "../core/engine";
-import type { UnlockedSession } from "../store/records";
-import { clearMfaSession, deviceToken, rememberDevice } from "./mfa";
+import type {
+  Stores,
+  BinaryStores,
+  Exclusive,
+  Announce,
+  Server,
+  Decrypted,
+} from "../core/capabilities";
+import type { SyncControl } from "../sync/sync-state";
+import type { SnapshotControl } from "../items/decrypted-snapshot";
+import { clearSessionKeys, localClearing } from "../store/keys";
+import { deviceToken, rememberDevice } from "./mfa";
 
-const ACCOUNT_KEYS = ["profile", "cache", "outbox", "meta", "vault-trust", "contacts"];
+/** What these operations use of the engine. */
+export type SignOutDeps = Stores &
+  BinaryStores &
+  Exclusive &
+  Announce &
+  Server &
+  Decrypted &
+  SyncControl &
+  SnapshotControl;
 
 /** Forgets the account on this device; settings and other accounts' device tokens stay. */
-export async function signOutLocally(engine: Engine): Promise<void> {
-  await clearMfaSession(engine);
+export async function signOutLocally(engine: SignOutDeps): Promise<void> {
   await engine.files?.clear();
   await engine.forgetSnapshot();
-  await engine.exclusive(async () => {
-    for (const key of ACCOUNT_KEYS) await engine.local.remove(key);
-  });
-  await engine.session.remove("unlocked");
-  await engine.session.remove("token");
+  await engine.exclusive(() => engine.local.setMany(localClearing("sign-out")));
+  await clearSessionKeys(engine.session, "sign-out");
   engine.decrypted.clear();
-  engine.syncError = null;
+  engine.clearSyncError();
   engine.emit();
 }
 
-export async function signOut(engine: Engine): Promise<void> {
+export async function signOut(engine: SignOutDeps): Promise<void> {
   const profile = await engine.loadProfile();
   if (profile?.serverUrl != null) {
-    const session = await engine.session.get<UnlockedSession>("unlocked");
-    const token = session?.token ?? (await engine.session.get<string>("token")) ?? null;
+    const token = (await engine.session.get("token")) ?? null;
     const trusted = await deviceToken(engine, profile.serverUrl, profile.accountId);
     const body = trusted === undefined ? {} : { deviceToken: trusted };
-    await engine.http({ serverUrl: profile.serverUrl, path: "/v1/auth/logout", method: "POST", body, token }).catch(() => undefined);
+    await engine
+      .http({ serverUrl: profile.serverUrl, path: "/v1/auth/logout", method: "POST", body, token })
+      .catch(() => undefined);
     await rememberDevice(engine, profile.serverUrl, profile.accountId, undefined);
   }
   await signOutLocally(engine);

@@ -4,10 +4,13 @@ import type { KdfParams } from "../account/kdf";
 import { constantTimeEqual } from "../crypto/constant-time";
 import { fromBase64Url, toBase64Url } from "../crypto/encoding";
 import { srpClientProof, srpClientStart } from "../crypto/srp-client";
-import type { Engine } from "../core/engine";
+import type { Clock, Server, Stores } from "../core/capabilities";
 import { NO_SESSION, UNEXPECTED_ANSWER } from "../core/texts";
 import { MfaRequiredError, mfaDemand } from "./mfa-error";
 import { deviceToken, takeVerified, xHash, type MfaPending } from "./mfa";
+
+/** What these operations use of the engine. */
+export type SrpLoginDeps = Stores & Server & Clock;
 
 /** Receives what the server says about the account and answers the SRP value x; may refuse by throwing. */
 export type XCallback = (accountId: string, kdf: KdfParams) => bigint | Promise<bigint>;
@@ -18,23 +21,25 @@ export interface SrpLoginResult {
   kdf: KdfParams;
 }
 
-async function post(engine: Engine, serverUrl: string, path: string, body: unknown) {
+async function post(engine: SrpLoginDeps, serverUrl: string, path: string, body: unknown) {
   return engine.http({ serverUrl, path, method: "POST", body });
 }
 
-async function start(engine: Engine, serverUrl: string, email: string, A: Uint8Array) {
+async function start(engine: SrpLoginDeps, serverUrl: string, email: string, A: Uint8Array) {
   try {
     return await post(engine, serverUrl, "/v1/auth/srp/start", { email, A: toBase64Url(A) });
   } catch (e) {
-    if (isApiStatus(e, 404)) throw new ApiError(404, "No account with that email on this server", e.body);
-    if (isApiStatus(e, 429)) throw new ApiError(429, "Too many attempts. Try again in a few minutes.", e.body);
+    if (isApiStatus(e, 404))
+      throw new ApiError(404, "No account with that email on this server", e.body);
+    if (isApiStatus(e, 429))
+      throw new ApiError(429, "Too many attempts. Try again in a few minutes.", e.body);
     throw e;
   }
 }
 
 /** Proves the password and Secret Key without sending either; the server must prove itself back (M2) first. */
 export async function srpLogin(
-  engine: Engine,
+  engine: SrpLoginDeps,
   serverUrl: string | null,
   email: string,
   callback: XCallback,
@@ -44,7 +49,8 @@ export async function srpLogin(
   const verified = await takeVerified(engine, serverUrl, email, "login");
   if (verified?.kdf !== undefined) {
     const x = await callback(verified.accountId, verified.kdf);
-    if ((await xHash(x)) === verified.xHash) return { token: verified.token, accountId: verified.accountId, kdf: verified.kdf };
+    if ((await xHash(x)) === verified.xHash)
+      return { token: verified.token, accountId: verified.accountId, kdf: verified.kdf };
   }
 
   const { a, A } = srpClientStart();
@@ -58,7 +64,14 @@ export async function srpLogin(
   const x = await callback(accountId, kdf);
   let proof;
   try {
-    proof = await srpClientProof({ a, x, A, B: fromBase64Url(B), identity: accountId, salt: fromBase64Url(srpSalt) });
+    proof = await srpClientProof({
+      a,
+      x,
+      A,
+      B: fromBase64Url(B),
+      identity: accountId,
+      salt: fromBase64Url(srpSalt),
+    });
   } catch {
     throw new ApiError(UNSAFE_SERVER_STATUS, UNEXPECTED_ANSWER);
   }
@@ -89,7 +102,15 @@ export async function srpLogin(
   }
 
   if (finish.mfaRequired === true && typeof finish.mfaToken === "string") {
-    const pending: MfaPending = { mfaToken: finish.mfaToken, kind: "login", serverUrl, email, accountId, kdf, xHash: await xHash(x) };
+    const pending: MfaPending = {
+      mfaToken: finish.mfaToken,
+      kind: "login",
+      serverUrl,
+      email,
+      accountId,
+      kdf,
+      xHash: await xHash(x),
+    };
     if (name) pending.deviceName = name;
     await engine.session.set("mfa-pending", pending);
     throw new MfaRequiredError(mfaDemand(finish.mfaToken, finish.methods, finish.phoneHint));

@@ -1,4 +1,8 @@
-import type { Engine } from "../core/engine";
+import type { Stores } from "../core/capabilities";
+import type { Authenticated } from "./auth";
+
+/** What these operations use of the engine. */
+export type TermsDeps = Stores & Authenticated;
 
 const NO_RECORD = "This device has no hosted account agreement record.";
 
@@ -7,7 +11,7 @@ export interface TermsAcceptance {
   acceptedAt: string;
 }
 
-async function requireSyncing(engine: Engine): Promise<void> {
+async function requireSyncing(engine: TermsDeps): Promise<void> {
   const profile = await engine.requireProfile();
   if (profile.serverUrl === null) throw new Error(NO_RECORD);
   await engine.requireSession();
@@ -17,15 +21,22 @@ function acceptanceOf(answer: Record<string, unknown>): TermsAcceptance | null {
   const acceptance = answer.acceptance;
   if (typeof acceptance !== "object" || acceptance === null) return null;
   const { version, acceptedAt } = acceptance as Record<string, unknown>;
-  return typeof version === "string" ? { version, acceptedAt: typeof acceptedAt === "string" ? acceptedAt : "" } : null;
+  return typeof version === "string"
+    ? { version, acceptedAt: typeof acceptedAt === "string" ? acceptedAt : "" }
+    : null;
 }
 
-export async function termsStatus(engine: Engine): Promise<TermsAcceptance | null> {
+export async function termsStatus(engine: TermsDeps): Promise<TermsAcceptance | null> {
   await requireSyncing(engine);
   return acceptanceOf(await engine.request("/v1/account/terms"));
 }
 
-export async function acceptTerms(engine: Engine, version: string): Promise<TermsAcceptance | null> {
+export async function acceptTerms(
+  engine: TermsDeps,
+  version: string,
+): Promise<TermsAcceptance | null> {
   await requireSyncing(engine);
-  return acceptanceOf(await engine.request("/v1/account/terms", "POST", { accepted: true, version }));
+  return acceptanceOf(
+    await engine.request("/v1/account/terms", "POST", { accepted: true, version }),
+  );
 }

@@ -15,7 +15,10 @@ export class FileStore implements KvStore {
     private readonly name = "obelin-files",
   ) {}
 
-  private async run<T>(mode: IDBTransactionMode, action: (store: IDBObjectStore) => IDBRequest<T>): Promise<T> {
+  private async run<T>(
+    mode: IDBTransactionMode,
+    action: (store: IDBObjectStore) => IDBRequest<T>,
+  ): Promise<T> {
     this.db ??= openDatabase(this.factory, this.name, OBJECT_STORE);
     const tx = (await this.db).transaction(OBJECT_STORE, mode);
     const done = committed(tx);

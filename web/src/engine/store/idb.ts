@@ -27,11 +27,16 @@ export function committed(tx: IDBTransaction): Promise<void> {
 }
 
 /** Opens a database of one object store, creating the store on first use. */
-export function openDatabase(factory: IDBFactory, name: string, objectStore: string): Promise<IDBDatabase> {
+export function openDatabase(
+  factory: IDBFactory,
+  name: string,
+  objectStore: string,
+): Promise<IDBDatabase> {
   return new Promise((resolve, reject) => {
     const request = factory.open(name, 1);
     request.onupgradeneeded = () => {
-      if (!request.result.objectStoreNames.contains(objectStore)) request.result.createObjectStore(objectStore);
+      if (!request.result.objectStoreNames.contains(objectStore))
+        request.result.createObjectStore(objectStore);
     };
     request.onsuccess = () => {
       resolve(request.result);

@@ -35,7 +35,10 @@ export class IndexedDbArea implements PersistentArea {
     const db = await this.open();
     const tx = db.transaction(OBJECT_STORE, "readonly");
     const store = tx.objectStore(OBJECT_STORE);
-    const [keys, values] = await Promise.all([promised(store.getAllKeys()), promised(store.getAll())]);
+    const [keys, values] = await Promise.all([
+      promised(store.getAllKeys()),
+      promised(store.getAll()),
+    ]);
     const entries = new Map<string, string>();
     keys.forEach((key, i) => {
       const value: unknown = values[i];
@@ -51,9 +54,20 @@ export class IndexedDbArea implements PersistentArea {
     const tx = db.transaction(OBJECT_STORE, "readwrite");
     const done = committed(tx);
     const store = tx.objectStore(OBJECT_STORE);
-    for (const [key, text] of changes) {
-      if (text === null) store.delete(key);
-      else store.put(text, key);
+    try {
+      for (const [key, text] of changes) {
+        if (text === null) store.delete(key);
+        else store.put(text, key);
+      }
+    } catch (e) {
+      // A request refused as it was made would otherwise let the others commit without it.
+      try {
+        tx.abort();
+      } catch {
+        // The refused request already aborted it.
+      }
+      await done.catch(() => undefined);
+      throw e;
     }
     await done;
   }

@@ -1,4 +1,5 @@
 /** The shapes kept in the local and session stores. */
+import type { KdfParams } from "../account/kdf";
 import type { AccountRecord } from "../account/keyset";
 import type { ItemRow, VaultRow } from "../records/types";
 import type { Settings } from "./settings";
@@ -50,15 +51,49 @@ export interface TrustRecord {
 
 export type TrustRecords = Record<string, TrustRecord>;
 
-/** The `unlocked` session entry: keys in base64url, x in lower-case hex. */
+/** The `unlocked` session entry: keys in base64url, x in lower-case hex. The access token lives apart. */
 export interface UnlockedSession {
   privateKey: string;
   symKey: string;
   publicKey: string;
   vaultKeys: Record<string, string>;
-  token: string | null;
   x: string;
   unlockedAt: number;
+}
+
+/** A sign-in that waits for its second factor. */
+export interface MfaPending {
+  mfaToken: string;
+  kind: "login" | "recovery";
+  serverUrl: string;
+  email: string;
+  accountId: string;
+  kdf?: KdfParams;
+  salt?: string;
+  xHash: string;
+  deviceName?: string;
+}
+
+export type MfaVerified = Omit<MfaPending, "mfaToken" | "deviceName"> & {
+  token: string;
+  expiresAt: unknown;
+  at: number;
+};
+
+/** The `deviceUnlock` record: the keyset sealed for unlocking with a device-held key. */
+export interface DeviceUnlockRecord {
+  v: 1;
+  accountId: string;
+  credentialId: string;
+  prfSalt: string;
+  wrappedByDevice: string;
+  wrappedByKeyset: string;
+  bundle: string;
+  createdAt: number;
+  expiresAt: number;
+  kdfSalt: string;
+  sealedFor: number;
+  openedFor: number;
 }
 
 export type EngineStatus = "no-account" | "locked" | "unlocked";
@@ -88,3 +123,29 @@ export const EMPTY_META: Meta = { lastSync: null, conflicts: 0 };
 export function removeEntry(map: Record<string, unknown>, key: string): void {
   Reflect.deleteProperty(map, key);
 }
+
+/** A transfer of an attachment file the device still owes the server (`files-queue`). */
+export interface UploadJob {
+  kind: "upload";
+  id: string;
+  vaultId: string;
+  itemId: string;
+  sha256: string;
+}
+
+export interface DeleteJob {
+  kind: "delete";
+  id: string;
+  vaultId: string;
+  itemId: string;
+}
+
+export type FileJob = UploadJob | DeleteJob;
+
+export interface FilePlace {
+  vaultId: string;
+  itemId: string;
+}
+
+/** Where each attachment file kept on the device belongs, by attachment id. */
+export type FileIndex = Record<string, FilePlace>;

@@ -22,7 +22,8 @@ const MAX_ORIGINS = 100;
 
 /** "*" or the origin of an https address without user name or password; duplicates dropped. */
 export function cleanApprovedOrigins(entries: unknown): string[] {
-  if (!Array.isArray(entries) || entries.length > MAX_ORIGINS) throw new Error("Enter up to 100 HTTPS websites");
+  if (!Array.isArray(entries) || entries.length > MAX_ORIGINS)
+    throw new Error("Enter up to 100 HTTPS websites");
   const out: string[] = [];
   for (const entry of entries) {
     const origin = entry === "*" ? "*" : httpsOrigin(entry);

@@ -5,7 +5,9 @@ import { IndexedDbArea, type LegacyArea } from "./indexed-db-area";
 import { LocalStore, MemoryStore } from "./kv-store";
 import { MemoryStorageArea } from "./persistent-area";
 
-function legacyStorage(entries: Record<string, string>): LegacyArea & { entries: Map<string, string> } {
+function legacyStorage(
+  entries: Record<string, string>,
+): LegacyArea & { entries: Map<string, string> } {
   const map = new Map(Object.entries(entries));
   return {
     entries: map,
@@ -34,14 +36,19 @@ describe("stores", () => {
     const store = new LocalStore(area);
     await store.setMany({ cache: { cursor: 1 }, outbox: [] });
     area.write = () => Promise.reject(new Error("quota"));
-    await expect(store.setMany({ cache: { cursor: 2 }, outbox: [{ kind: "create" }] })).rejects.toThrow("quota");
+    await expect(
+      store.setMany({ cache: { cursor: 2 }, outbox: [{ kind: "create" }] }),
+    ).rejects.toThrow("quota");
     expect(await store.get("cache")).toEqual({ cursor: 1 });
     expect(await store.get("outbox")).toEqual([]);
   });
 
   it("the indexed database keeps values across pages, writes several at once and takes over localStorage's", async () => {
     const factory = new IDBFactory();
-    const legacy = legacyStorage({ "obelin:profile": '{"email":"a@example.com"}', "other:key": "1" });
+    const legacy = legacyStorage({
+      "obelin:profile": '{"email":"a@example.com"}',
+      "other:key": "1",
+    });
     const first = new LocalStore(new IndexedDbArea(factory, legacy));
     expect(await first.get("profile")).toEqual({ email: "a@example.com" });
     expect([...legacy.entries.keys()]).toEqual(["other:key"]);
@@ -50,7 +57,9 @@ describe("stores", () => {
     first.setLater("meta", { conflicts: 1 });
     await first.flush();
 
-    const reopened = new LocalStore(new IndexedDbArea(factory, legacyStorage({ "obelin:profile": "{}" })));
+    const reopened = new LocalStore(
+      new IndexedDbArea(factory, legacyStorage({ "obelin:profile": "{}" })),
+    );
     expect(await reopened.get("cache")).toEqual({ cursor: 7 });
     expect(await reopened.get("outbox")).toEqual([{ kind: "create" }]);
     expect(await reopened.get("meta")).toEqual({ conflicts: 1 });

@@ -1,23 +1,36 @@
 import { ApiError, UNSAFE_SERVER_STATUS } from "../api/api-error";
 import { isApiStatus } from "../api/http";
-import type { Engine } from "../core/engine";
+import type { Stores, Exclusive, Clock, Server, Decrypted } from "../core/capabilities";
 import { VaultKeyRing } from "../core/vault-keys";
 import { decryptRow } from "../items/decrypt-row";
 import { vaultCryptoKey } from "../items/vault-access";
 import type { ItemRow } from "../records/types";
-import { type OutboxEntry, type UnlockedSession, removeEntry } from "../store/records";
+import { type OutboxEntry, removeEntry } from "../store/records";
 import { mergeOutboxEntry } from "./outbox";
 import { rowFor, serverRow } from "./server-rows";
 import { persist, readStaged, stageCreate, type Staged } from "./staging";
 
+/** What these operations use of the engine. */
+export type FlushOutboxDeps = Stores & Exclusive & Clock & Server & Decrypted;
+
 export const KEY_ROTATED = "vault key rotated";
 const CONFLICT_SUFFIX = " (conflict copy)";
 
-type Outcome = { kind: "accepted"; row: ItemRow } | { kind: "rejected" } | { kind: "conflict"; server: ItemRow | null };
+type Outcome =
+  | { kind: "accepted"; row: ItemRow }
+  | { kind: "rejected" }
+  | { kind: "conflict"; server: ItemRow | null };
 
-async function send(engine: Engine, serverUrl: string, token: string, entry: OutboxEntry, kv: number | undefined): Promise<ItemRow> {
+async function send(
+  engine: FlushOutboxDeps,
+  serverUrl: string,
+  token: string,
+  entry: OutboxEntry,
+  kv: number | undefined,
+): Promise<ItemRow> {
   const path = `/v1/items/${entry.itemId}`;
-  const call = (p: string, method: string, body: unknown) => engine.http({ serverUrl, path: p, method, body, token });
+  const call = (p: string, method: string, body: unknown) =>
+    engine.http({ serverUrl, path: p, method, body, token });
   switch (entry.kind) {
     case "create": {
       const answer = await call("/v1/items", "POST", {
@@ -28,7 +41,8 @@ async function send(engine: Engine, serverUrl: string, token: string, entry: Out
         encDetails: entry.encDetails,
         vaultKeyVersion: kv,
       });
-      if (answer.id !== entry.itemId) throw new ApiError(UNSAFE_SERVER_STATUS, "The server assigned an unexpected item id");
+      if (answer.id !== entry.itemId)
+        throw new ApiError(UNSAFE_SERVER_STATUS, "The server assigned an unexpected item id");
       const version = typeof answer.version === "number" ? answer.version : 0;
       const seq = typeof answer.seq === "number" ? answer.seq : 0;
       return {
@@ -45,18 +59,36 @@ async function send(engine: Engine, serverUrl: string, token: string, entry: Out
     }
     case "update":
       return rowFor(
-        await call(path, "PUT", { expectedVersion: entry.baseVersion, encOverview: entry.encOverview, encDetails: entry.encDetails, vaultKeyVersion: kv }),
+        await call(path, "PUT", {
+          expectedVersion: entry.baseVersion,
+          encOverview: entry.encOverview,
+          encDetails: entry.encDetails,
+          vaultKeyVersion: kv,
+        }),
         entry.itemId,
         entry.vaultId,
       );
     case "trash":
-      return rowFor(await call(path, "DELETE", { expectedVersion: entry.baseVersion }), entry.itemId, entry.vaultId);
+      return rowFor(
+        await call(path, "DELETE", { expectedVersion: entry.baseVersion }),
+        entry.itemId,
+        entry.vaultId,
+      );
     case "purge":
-      return rowFor(await call(path, "DELETE", { expectedVersion: entry.baseVersion, purge: true }), entry.itemId, entry.vaultId);
+      return rowFor(
+        await call(path, "DELETE", { expectedVersion: entry.baseVersion, purge: true }),
+        entry.itemId,
+        entry.vaultId,
+      );
   }
 }
 
-function applyAccepted(engine: Engine, staged: Staged, sent: OutboxEntry, result: ItemRow): void {
+function applyAccepted(
+  engine: FlushOutboxDeps,
+  staged: Staged,
+  sent: OutboxEntry,
+  result: ItemRow,
+): void {
   const { cache, outbox } = staged;
   const index = outbox.findIndex((e) => e.itemId === sent.itemId);
   const current = outbox[index];
@@ -69,7 +101,11 @@ function applyAccepted(engine: Engine, staged: Staged, sent: OutboxEntry, result
     } else cache.items[sent.itemId] = { ...result, pending: false };
   } else if (current !== undefined) {
     // Changed while in flight: the newer local content goes next, against the version just made.
-    outbox[index] = { ...current, kind: current.kind === "create" ? "update" : current.kind, baseVersion: result.version };
+    outbox[index] = {
+      ...current,
+      kind: current.kind === "create" ? "update" : current.kind,
+      baseVersion: result.version,
+    };
     if (row !== undefined) {
       row.version = result.version;
       row.seq = result.seq;
@@ -80,7 +116,12 @@ function applyAccepted(engine: Engine, staged: Staged, sent: OutboxEntry, result
     // Deleted here while its create was in flight: trash what the server now holds.
     const now = new Date(engine.now()).toISOString();
     cache.items[sent.itemId] = { ...result, deletedAt: now, updatedAt: now, pending: true };
-    mergeOutboxEntry(outbox, { kind: "trash", itemId: sent.itemId, vaultId: sent.vaultId, baseVersion: result.version });
+    mergeOutboxEntry(outbox, {
+      kind: "trash",
+      itemId: sent.itemId,
+      vaultId: sent.vaultId,
+      baseVersion: result.version,
+    });
   }
 }
 
@@ -94,17 +135,31 @@ function applyRejected(staged: Staged, sent: OutboxEntry): void {
 }
 
 /** A lost update survives as a separate item; the server's copy becomes the item. */
-async function applyConflict(engine: Engine, staged: Staged, sent: OutboxEntry, server: ItemRow | null): Promise<void> {
+async function applyConflict(
+  engine: FlushOutboxDeps,
+  staged: Staged,
+  sent: OutboxEntry,
+  server: ItemRow | null,
+): Promise<void> {
   const index = staged.outbox.findIndex((e) => e.itemId === sent.itemId);
   if (index >= 0) staged.outbox.splice(index, 1);
   const row = staged.cache.items[sent.itemId];
   if (sent.kind === "update" && row !== undefined) {
-    const session = await engine.session.get<UnlockedSession>("unlocked");
-    const local = session === undefined ? null : await decryptRow(engine, row, new VaultKeyRing(session), false);
+    const session = await engine.session.get("unlocked");
+    const local =
+      session === undefined
+        ? null
+        : await decryptRow(engine, row, new VaultKeyRing(session), false);
     if (session !== undefined && local !== null) {
       const overview = { ...local.overview, title: local.overview.title + CONFLICT_SUFFIX };
       const now = new Date(engine.now()).toISOString();
-      await stageCreate(staged, await vaultCryptoKey(session, row.vaultId), row.vaultId, { overview, details: local.details }, now);
+      await stageCreate(
+        staged,
+        await vaultCryptoKey(session, row.vaultId),
+        row.vaultId,
+        { overview, details: local.details },
+        now,
+      );
       const meta = await engine.loadMeta();
       await engine.local.set("meta", { ...meta, conflicts: meta.conflicts + 1 });
     }
@@ -120,7 +175,12 @@ async function applyConflict(engine: Engine, staged: Staged, sent: OutboxEntry, 
 
 /** A 409 whose server copy is exactly what was sent: the change arrived before (a resend after a crash). */
 function alreadyApplied(entry: OutboxEntry, server: ItemRow | null): boolean {
-  return server !== null && entry.kind === "update" && server.encOverview === entry.encOverview && server.encDetails === entry.encDetails;
+  return (
+    server !== null &&
+    entry.kind === "update" &&
+    server.encOverview === entry.encOverview &&
+    server.encDetails === entry.encDetails
+  );
 }
 
 const WRITE_EVERY_MS = 1000;
@@ -131,7 +191,11 @@ const WRITE_EVERY_MS = 1000;
  * item made large uploads quadratic. A crash in between only means a resend, which the server
  * answers with the same row (create) or a 409 carrying the sent content (update).
  */
-export async function flushOutbox(engine: Engine, serverUrl: string, token: string): Promise<Set<string>> {
+export async function flushOutbox(
+  engine: FlushOutboxDeps,
+  serverUrl: string,
+  token: string,
+): Promise<Set<string>> {
   try {
     return await flushEntries(engine, serverUrl, token);
   } finally {
@@ -139,13 +203,19 @@ export async function flushOutbox(engine: Engine, serverUrl: string, token: stri
   }
 }
 
-async function flushEntries(engine: Engine, serverUrl: string, token: string): Promise<Set<string>> {
+async function flushEntries(
+  engine: FlushOutboxDeps,
+  serverUrl: string,
+  token: string,
+): Promise<Set<string>> {
   const skipped = new Set<string>();
   let lastWrite = Date.now();
   for (;;) {
     const entry = (await engine.loadOutbox()).find((e) => !skipped.has(e.vaultId));
     if (entry === undefined) return skipped;
-    const kv = (await engine.loadCache()).vaults.find((v) => v.id === entry.vaultId)?.memberKeyVersion;
+    const kv = (await engine.loadCache()).vaults.find(
+      (v) => v.id === entry.vaultId,
+    )?.memberKeyVersion;
     let outcome: Outcome;
     try {
       outcome = { kind: "accepted", row: await send(engine, serverUrl, token, entry, kv) };
@@ -157,7 +227,10 @@ async function flushEntries(engine: Engine, serverUrl: string, token: string): P
       if (isApiStatus(e, 409)) {
         const row = serverRow(e.body.serverItem);
         const server = row?.id === entry.itemId && row.vaultId === entry.vaultId ? row : null;
-        outcome = server !== null && alreadyApplied(entry, server) ? { kind: "accepted", row: server } : { kind: "conflict", server };
+        outcome =
+          server !== null && alreadyApplied(entry, server)
+            ? { kind: "accepted", row: server }
+            : { kind: "conflict", server };
       } else if (isApiStatus(e, 404, 403, 400)) outcome = { kind: "rejected" };
       else throw e;
     }

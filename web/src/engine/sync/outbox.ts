@@ -23,7 +23,10 @@ export function mergeOutboxEntry(outbox: OutboxEntry[], entry: NewOutboxEntry): 
   }
 }
 
-export function outboxEntryFor(outbox: readonly OutboxEntry[], itemId: string): OutboxEntry | undefined {
+export function outboxEntryFor(
+  outbox: readonly OutboxEntry[],
+  itemId: string,
+): OutboxEntry | undefined {
   return outbox.find((entry) => entry.itemId === itemId);
 }
 

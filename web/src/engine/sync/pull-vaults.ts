@@ -1,17 +1,21 @@
-import type { Bytes } from "../crypto/bytes";
 import { isApiStatus } from "../api/http";
-import type { Engine } from "../core/engine";
+import type { Stores, Exclusive, Server, Decrypted } from "../core/capabilities";
+import type { SyncOwner } from "./sync-state";
 import { LOCKED } from "../core/texts";
 import { newerWrap, noteWrap, usableWrap } from "../core/trust";
 import { isUuid, openWrap, sessionSymKey } from "../core/vault-keys";
 import { fromBase64Url, toBase64Url } from "../crypto/encoding";
-import { forgetVaults } from "../items/vault-ops";
+import { forgetVaults, type ForgetVaultsDeps } from "../items/vault-ops";
 import { vaultKeyIdentity } from "../records/key-identity";
 import type { VaultRow } from "../records/types";
 import { wrapVaultKey } from "../records/vault-key-wrap";
-import type { UnlockedSession } from "../store/records";
 import { migrateVaultKey } from "./migrate-vault-key";
 import { persist, readStaged } from "./staging";
+
+/** What these operations use of the engine. */
+export type PullVaultsDeps = Stores & Exclusive & Server & Decrypted & SyncOwner & ForgetVaultsDeps;
+
+export { refusePendingKeys, type PendingKeyOpener } from "./sync-state";
 
 function vaultRows(answer: Record<string, unknown>): VaultRow[] {
   const list = Array.isArray(answer.vaults) ? (answer.vaults as unknown[]) : [];
@@ -23,14 +27,18 @@ function vaultRows(answer: Record<string, unknown>): VaultRow[] {
 }
 
 /** Fetches the vault list; a wrap is adopted only when the trust rules say it isn't rolled back. */
-export async function pullVaults(engine: Engine, serverUrl: string, token: string): Promise<void> {
+export async function pullVaults(
+  engine: PullVaultsDeps,
+  serverUrl: string,
+  token: string,
+): Promise<void> {
   const before = new Set((await engine.loadCache()).vaults.map((v) => v.id));
   const rows = vaultRows(await engine.http({ serverUrl, path: "/v1/vaults", token }));
   const onServer = new Set(rows.map((r) => r.id));
   await engine.exclusive(async () => {
     await forgetVaults(engine, new Set([...before].filter((id) => !onServer.has(id))));
     const profile = await engine.requireProfile();
-    const session = await engine.session.get<UnlockedSession>("unlocked");
+    const session = await engine.session.get("unlocked");
     if (session === undefined) throw new Error(LOCKED);
     const staged = await readStaged(engine);
     const trust = await engine.loadTrust();
@@ -56,11 +64,13 @@ export async function pullVaults(engine: Engine, serverUrl: string, token: strin
         const opened = await openWrap(symKey, row, profile.accountId);
         const newKey = toBase64Url(opened.wrap.key);
         const same = newKey === held;
-        if (!(same ? usableWrap(trust[row.id], opened) : newerWrap(trust[row.id], opened))) throw new Error("rolled back");
+        if (!(same ? usableWrap(trust[row.id], opened) : newerWrap(trust[row.id], opened)))
+          throw new Error("rolled back");
         if (!same) {
           await migrateVaultKey(staged, row.id, fromBase64Url(held), opened.wrap.key);
           vaultKeys[row.id] = newKey;
-          for (const id of Object.keys(staged.cache.items)) if (staged.cache.items[id]?.vaultId === row.id) engine.decrypted.delete(id);
+          for (const id of Object.keys(staged.cache.items))
+            if (staged.cache.items[id]?.vaultId === row.id) engine.decrypted.delete(id);
         }
         noteWrap((trust[row.id] ??= {}), opened);
       } catch {
@@ -80,14 +90,13 @@ export async function pullVaults(engine: Engine, serverUrl: string, token: strin
   await acceptKeyUpdates(engine, serverUrl, token, rows);
 }
 
-/** One pending key, opened with the current key after its proof checks out; membership fills this in. */
-export type PendingKeyOpener = (row: VaultRow, pending: Record<string, unknown>, currentKey: Bytes, version: number) => Promise<Bytes>;
-
-/** Refuses every pending key until the membership code supplies the proof check. */
-export const refusePendingKeys: PendingKeyOpener = () => Promise.reject(new Error("pending keys can't be checked yet"));
-
 /** Walks each vault's rotated keys one version at a time and stores this account's wrap of the newest. */
-export async function acceptKeyUpdates(engine: Engine, serverUrl: string, token: string, rows: readonly VaultRow[]): Promise<void> {
+export async function acceptKeyUpdates(
+  engine: PullVaultsDeps,
+  serverUrl: string,
+  token: string,
+  rows: readonly VaultRow[],
+): Promise<void> {
   for (const row of rows) {
     if (!Array.isArray(row.pendingKeys) || row.pendingKeys.length === 0) continue;
     const session = await engine.requireSession();
@@ -102,7 +111,7 @@ export async function acceptKeyUpdates(engine: Engine, serverUrl: string, token:
     for (const entry of pending) {
       if (entry.keyVersion !== version + 1) continue;
       try {
-        key = await engine.hooks.openPendingKey(row, entry, key, version + 1);
+        key = await engine.syncHooks.openPendingKey(row, entry, key, version + 1);
       } catch {
         break;
       }
@@ -112,10 +121,26 @@ export async function acceptKeyUpdates(engine: Engine, serverUrl: string, token:
     const trust = (await engine.loadTrust())[row.id];
     if (!accepted || version <= (trust?.hw ?? 0)) continue;
     const profile = await engine.requireProfile();
-    const wrap = { keyVersion: version, origin: trust?.origin ?? ("unknown" as const), primary: trust?.primary === true };
-    const encVaultKey = await wrapVaultKey({ symKey: sessionSymKey(session), vaultKey: key, vaultId: row.id, accountId: profile.accountId, ...wrap });
+    const wrap = {
+      keyVersion: version,
+      origin: trust?.origin ?? ("unknown" as const),
+      primary: trust?.primary === true,
+    };
+    const encVaultKey = await wrapVaultKey({
+      symKey: sessionSymKey(session),
+      vaultKey: key,
+      vaultId: row.id,
+      accountId: profile.accountId,
+      ...wrap,
+    });
     try {
-      await engine.http({ serverUrl, path: `/v1/vaults/${row.id}/key`, method: "POST", body: { keyVersion: version, encVaultKey }, token });
+      await engine.http({
+        serverUrl,
+        path: `/v1/vaults/${row.id}/key`,
+        method: "POST",
+        body: { keyVersion: version, encVaultKey },
+        token,
+      });
     } catch (e) {
       if (!(e instanceof Error) || isApiStatus(e, 401) || e.name === "OfflineError") throw e;
       continue;
@@ -135,7 +160,10 @@ export async function acceptKeyUpdates(engine: Engine, serverUrl: string, token:
       const records = await engine.loadTrust();
       noteWrap((records[row.id] ??= {}), { wrap, keyId });
       await engine.local.set("vault-trust", records);
-      await engine.session.set("unlocked", { ...current, vaultKeys: { ...current.vaultKeys, [row.id]: toBase64Url(key) } });
+      await engine.session.set("unlocked", {
+        ...current,
+        vaultKeys: { ...current.vaultKeys, [row.id]: toBase64Url(key) },
+      });
       await persist(engine, staged);
     });
   }

@@ -21,6 +21,7 @@ export function serverRow(value: unknown): ItemRow | null {
 
 export function rowFor(value: unknown, itemId: string, vaultId: string): ItemRow {
   const row = serverRow(value);
-  if (row?.id !== itemId || row.vaultId !== vaultId) throw new ApiError(UNSAFE_SERVER_STATUS, "The server answered for a different item");
+  if (row?.id !== itemId || row.vaultId !== vaultId)
+    throw new ApiError(UNSAFE_SERVER_STATUS, "The server answered for a different item");
   return row;
 }

@@ -1,9 +1,12 @@
 import { randomUuid } from "../crypto/primitives";
-import type { Engine } from "../core/engine";
+import type { Stores, Decrypted } from "../core/capabilities";
 import { sealItem, type ItemDocuments } from "../records/item-seal";
 import type { ItemRow } from "../records/types";
 import { type Cache, type OutboxEntry, removeEntry } from "../store/records";
 import { dropOutboxEntry, mergeOutboxEntry, outboxEntryFor } from "./outbox";
+
+/** What these operations use of the engine. */
+export type StagingDeps = Stores & Decrypted;
 
 /** Cache and outbox as read inside the exclusive section; staged changes edit them in place. */
 export interface Staged {
@@ -11,7 +14,7 @@ export interface Staged {
   outbox: OutboxEntry[];
 }
 
-export async function readStaged(engine: Engine): Promise<Staged> {
+export async function readStaged(engine: StagingDeps): Promise<Staged> {
   return { cache: await engine.loadCache(), outbox: await engine.loadOutbox() };
 }
 
@@ -19,7 +22,11 @@ export async function readStaged(engine: Engine): Promise<Staged> {
  * Stores both; a local-only account keeps no outbox and nothing pending. `deferred` is for
  * sync outcomes: written at the end of the pass instead of once per item (see flushOutbox).
  */
-export async function persist(engine: Engine, staged: Staged, deferred = false): Promise<void> {
+export async function persist(
+  engine: StagingDeps,
+  staged: Staged,
+  deferred = false,
+): Promise<void> {
   const profile = await engine.loadProfile();
   if (profile?.serverUrl == null) {
     staged.outbox.length = 0;
@@ -42,7 +49,16 @@ export async function stageCreate(
   itemId: string = randomUuid(),
 ): Promise<ItemRow> {
   const sealed = await sealItem(vaultKey, vaultId, itemId, documents);
-  const row: ItemRow = { id: itemId, vaultId, ...sealed, version: 0, seq: 0, deletedAt: null, updatedAt, pending: true };
+  const row: ItemRow = {
+    id: itemId,
+    vaultId,
+    ...sealed,
+    version: 0,
+    seq: 0,
+    deletedAt: null,
+    updatedAt,
+    pending: true,
+  };
   staged.cache.items[itemId] = row;
   mergeOutboxEntry(staged.outbox, { kind: "create", itemId, vaultId, baseVersion: 0, ...sealed });
   return row;
@@ -59,7 +75,7 @@ export function stageUpdate(staged: Staged, row: ItemRow): void {
   });
 }
 
-export function stageTrash(engine: Engine, staged: Staged, itemId: string, now: string): void {
+export function stageTrash(engine: StagingDeps, staged: Staged, itemId: string, now: string): void {
   const row = staged.cache.items[itemId];
   if (row === undefined) return;
   if (outboxEntryFor(staged.outbox, itemId)?.kind === "create") {
@@ -72,7 +88,12 @@ export function stageTrash(engine: Engine, staged: Staged, itemId: string, now: 
   row.deletedAt = now;
   row.updatedAt = now;
   row.pending = true;
-  mergeOutboxEntry(staged.outbox, { kind: "trash", itemId, vaultId: row.vaultId, baseVersion: row.version });
+  mergeOutboxEntry(staged.outbox, {
+    kind: "trash",
+    itemId,
+    vaultId: row.vaultId,
+    baseVersion: row.version,
+  });
 }
 
 export function stageRestore(staged: Staged, itemId: string, now: string): void {
@@ -85,13 +106,20 @@ export function stageRestore(staged: Staged, itemId: string, now: string): void 
 }
 
 /** Answers the purged ids, whose attachment files the caller drops. */
-export function stagePurge(engine: Engine, staged: Staged, ids: readonly string[]): string[] {
+export function stagePurge(engine: StagingDeps, staged: Staged, ids: readonly string[]): string[] {
   const purged: string[] = [];
   for (const itemId of ids) {
     const row = staged.cache.items[itemId];
     if (row === undefined) continue;
-    if (outboxEntryFor(staged.outbox, itemId)?.kind === "create") dropOutboxEntry(staged.outbox, itemId);
-    else mergeOutboxEntry(staged.outbox, { kind: "purge", itemId, vaultId: row.vaultId, baseVersion: row.version });
+    if (outboxEntryFor(staged.outbox, itemId)?.kind === "create")
+      dropOutboxEntry(staged.outbox, itemId);
+    else
+      mergeOutboxEntry(staged.outbox, {
+        kind: "purge",
+        itemId,
+        vaultId: row.vaultId,
+        baseVersion: row.version,
+      });
     removeEntry(staged.cache.items, itemId);
     engine.decrypted.delete(itemId);
     purged.push(itemId);

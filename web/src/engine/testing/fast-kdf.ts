@@ -13,7 +13,10 @@ import { parseSecretKey } from "../account/secret-key";
 
 export const TEST_ITERATIONS = 1000;
 
-export function createAccountMaterialForTest(email: string, password: string): Promise<AccountMaterial> {
+export function createAccountMaterialForTest(
+  email: string,
+  password: string,
+): Promise<AccountMaterial> {
   return buildAccountMaterial(email, password, TEST_ITERATIONS);
 }
 
@@ -27,8 +30,19 @@ export function rekeyForPasswordForTest(
 }
 
 /** deriveUnlockKeys without the engine's floor on the iteration count. */
-export function deriveUnlockKeysForTest(password: string, secretKeyText: string, accountId: string, kdf: KdfParams): Promise<UnlockKeys> {
-  return derivePasswordKeys(password, parseSecretKey(secretKeyText), accountId, fromBase64Url(kdf.salt), kdf.iterations);
+export function deriveUnlockKeysForTest(
+  password: string,
+  secretKeyText: string,
+  accountId: string,
+  kdf: KdfParams,
+): Promise<UnlockKeys> {
+  return derivePasswordKeys(
+    password,
+    parseSecretKey(secretKeyText),
+    accountId,
+    fromBase64Url(kdf.salt),
+    kdf.iterations,
+  );
 }
 
 /**
@@ -41,11 +55,30 @@ export const fastKeyOps = {
     material.account.kdf.iterations = KDF_ITERATIONS;
     return material;
   },
-  deriveUnlockKeys(password: string, secretKeyText: string, accountId: string, kdf: KdfParams): Promise<UnlockKeys> {
-    return deriveUnlockKeysForTest(password, secretKeyText, accountId, { ...kdf, iterations: TEST_ITERATIONS });
+  deriveUnlockKeys(
+    password: string,
+    secretKeyText: string,
+    accountId: string,
+    kdf: KdfParams,
+  ): Promise<UnlockKeys> {
+    return deriveUnlockKeysForTest(password, secretKeyText, accountId, {
+      ...kdf,
+      iterations: TEST_ITERATIONS,
+    });
   },
-  async rekeyForPassword(newPassword: string, secretKeyText: string, accountId: string, keyset: Pick<Keyset, "privateKey" | "symKey">): Promise<PasswordRekey> {
-    const rekey = await buildPasswordRekey(newPassword, secretKeyText, accountId, keyset, TEST_ITERATIONS);
+  async rekeyForPassword(
+    newPassword: string,
+    secretKeyText: string,
+    accountId: string,
+    keyset: Pick<Keyset, "privateKey" | "symKey">,
+  ): Promise<PasswordRekey> {
+    const rekey = await buildPasswordRekey(
+      newPassword,
+      secretKeyText,
+      accountId,
+      keyset,
+      TEST_ITERATIONS,
+    );
     rekey.kdf.iterations = KDF_ITERATIONS;
     return rekey;
   },

@@ -1,6 +1,9 @@
 import type { EngineState } from "../store/records";
-import type { Engine } from "./engine";
-import { lock } from "./unlock";
+import type { Observable } from "../core/capabilities";
+import { lock, type LockDeps } from "./unlock";
+
+/** What these operations use of the engine. */
+export type AutoLockDeps = Observable & LockDeps;
 
 const MINUTE_MS = 60000;
 
@@ -8,7 +11,7 @@ const MINUTE_MS = 60000;
 export class AutoLock {
   private timer: ReturnType<typeof setTimeout> | undefined;
 
-  constructor(private readonly engine: Engine) {}
+  constructor(private readonly engine: AutoLockDeps) {}
 
   start(): () => void {
     const stop = this.engine.subscribe((state) => {
@@ -35,27 +38,4 @@ export class AutoLock {
       void lock(this.engine);
     }, minutes * MINUTE_MS);
   }
-}
-
-export interface PageSignals {
-  isVisible(): boolean;
-  onVisible(fn: () => void): void;
-  onOnline(fn: () => void): void;
-}
-
-/** Syncs every minute while unlocked and visible, on reconnect, and on becoming visible. */
-export function startBackgroundSync(engine: Engine, page: PageSignals): () => void {
-  const maybeSync = () => {
-    void engine.state().then((state) => {
-      if (state.status === "unlocked") void engine.sync();
-    });
-  };
-  const interval = setInterval(() => {
-    if (page.isVisible()) maybeSync();
-  }, MINUTE_MS);
-  page.onVisible(maybeSync);
-  page.onOnline(maybeSync);
-  return () => {
-    clearInterval(interval);
-  };
 }

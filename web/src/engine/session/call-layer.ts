@@ -1,8 +1,7 @@
-import { isMfaDemand, type MfaDemand } from "../session/mfa-error";
-import { reauthenticate } from "../session/mfa";
+import { isMfaDemand, type MfaDemand } from "./mfa-error";
+import { reauthenticate, type ReauthenticateDeps } from "./mfa";
 import type { AutoLock } from "./auto-lock";
-import type { Engine } from "./engine";
-import { VERIFY_TO_SYNC } from "./texts";
+import { VERIFY_TO_SYNC } from "../core/texts";
 
 const MAX_REPEATS = 3;
 export const VERIFICATION_CANCELLED = "Verification cancelled";
@@ -14,14 +13,14 @@ export type VerifyPrompt = (demand: MfaDemand) => Promise<void>;
  * Between the screens and the engine: every call re-arms the auto-lock timer, and a call that
  * meets a second-factor demand is repeated once the user has verified.
  */
-export class CallLayer {
+export class CallLayer<E extends ReauthenticateDeps> {
   constructor(
-    private readonly engine: Engine,
+    private readonly engine: E,
     private readonly autoLock: AutoLock,
     private readonly verify: VerifyPrompt,
   ) {}
 
-  async call<T>(operation: (engine: Engine) => Promise<T>): Promise<T> {
+  async call<T>(operation: (engine: E) => Promise<T>): Promise<T> {
     try {
       for (let attempt = 0; ; attempt++) {
         try {
