@@ -7,7 +7,7 @@ import { spawn } from "node:child_process";
 import { mkdirSync, readFileSync, statSync, utimesSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { Desktop, artifactsDir, obelinBin, pipePath, sleep, waitFor } from "./lib/desktop.mjs";
+import { Desktop, artifactsDir, exitOf, obelinBin, pipePath, sleep, waitFor } from "./lib/desktop.mjs";
 import { FrameReader, encodeFrame } from "./lib/native_messaging.mjs";
 
 const EXTENSION_ORIGIN = "chrome-extension://hkcdjgdfbhmfnibkejbaaomegbnnmnnm/";
@@ -51,6 +51,7 @@ describe("desktop application", () => {
       stdio: ["pipe", "pipe", "inherit"],
     });
     const frames = new FrameReader(host.stdout);
+    const exited = exitOf(host);
     try {
       let message = await frames.next();
       while (message.type === "status" && message.app !== true) message = await frames.next();
@@ -59,8 +60,10 @@ describe("desktop application", () => {
       assert.deepEqual(await frames.next(), { id: "x1", result: { app: true, version: "1.0.6" } });
       host.stdin.write(encodeFrame({ id: "x2", method: "fill", params: {} }));
       assert.deepEqual(await frames.next(), { id: "x2", error: "unknown method fill" });
-    } finally {
+      // The browser closes the host's input: it ends by itself, and cleanly.
       host.stdin.end();
+      assert.deepEqual(await exited, { code: 0, signal: null });
+    } finally {
       host.kill();
     }
   });
@@ -99,6 +102,7 @@ describe("desktop application", () => {
       agent.stdin.write(lines.map((l) => JSON.stringify(l)).join("\n") + "\n");
     });
     agent.stdin.end();
+    assert.deepEqual(await exitOf(agent), { code: 0, signal: null });
     assert.equal(answer.result.isError, false, JSON.stringify(answer));
     assert.deepEqual(JSON.parse(answer.result.content[0].text), {
       app: "running",

@@ -7,10 +7,16 @@ workdir=$(mktemp -d)
 Xvfb -displayfd 3 -screen 0 1400x1000x24 -nolisten tcp 3>"$workdir/display" >"$workdir/xvfb.log" 2>&1 &
 xvfb_pid=$!
 wm_pid=
+# The wrapper's status is the command's own, and nothing it started outlives
+# it, whatever state the window manager or Xvfb is in by then.
 cleanup() {
-  [[ -n $wm_pid ]] && kill "$wm_pid" 2>/dev/null
+  local status=$?
+  set +e
+  if [[ -n $wm_pid ]]; then kill "$wm_pid" 2>/dev/null; fi
   kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
   rm -rf "$workdir"
+  exit "$status"
 }
 trap cleanup EXIT
 

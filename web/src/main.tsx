@@ -2,25 +2,52 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { exposeForAutomation } from "./automation/automation-handle";
 import { BridgeHandlers, startBridgeListener } from "./bridge/bridge-listener";
-import { AutoLock, startBackgroundSync } from "./engine/core/auto-lock";
-import { Engine } from "./engine/core/engine";
+import { breachServices } from "./build-settings";
+import { AutoLock } from "./engine/session/auto-lock";
+import { startBackgroundSync } from "./engine/sync/background-sync";
 import { registerVaultHandlers } from "./engine/handlers/vault-handlers";
 import { reportVaultState } from "./engine/handlers/vault-state-reporter";
 import { DeviceUnlock } from "./engine/session/device-unlock";
 import { FileStore } from "./engine/store/file-store";
 import { IndexedDbArea } from "./engine/store/indexed-db-area";
+import { createEngineWithFiles } from "./engine/wiring/files-and-imports";
+import { sharingHooks } from "./sharing/engine-wiring";
 import { installDevMock } from "./native/dev-mock";
 import { invoke } from "./native/native";
 import { App } from "./ui/App";
+import { setClipboardWriter, webClipboard } from "./ui/feedback/copy";
 
-if (!window.__obelin) installDevMock();
+if (!window.__obelin) {
+  installDevMock();
+} else {
+  // In the desktop program a copy that clears goes through the native clipboard, which keeps
+  // it out of clipboard managers' history; with clearing turned off the web clipboard serves.
+  setClipboardWriter({
+    write: (value, clearAfterMs) =>
+      clearAfterMs === null
+        ? webClipboard.write(value, null)
+        : invoke("vault_copy", { value }).then(() => undefined),
+  });
+}
+
+/** Callers may go on without a native answer, but a failed command is always logged. */
+function logFailure<T>(cmd: string, call: Promise<T>): Promise<T> {
+  return call.catch((e: unknown) => {
+    console.error(`native command ${cmd} failed`, e);
+    throw e;
+  });
+}
 
 // The engine starts locked; reloading the page is the same as locking.
-const engine = new Engine({
+// Attachments, imports and backups come wired in; the screens reach them through `withFiles`.
+const withFiles = createEngineWithFiles({
   storage: new IndexedDbArea(window.indexedDB, window.localStorage),
   files: new FileStore(window.indexedDB),
   snapshots: new FileStore(window.indexedDB, "obelin-snapshot"),
+  hooks: sharingHooks,
+  health: breachServices,
 });
+const engine = withFiles.engine;
 
 exposeForAutomation(engine);
 
@@ -29,14 +56,22 @@ registerVaultHandlers(handlers, engine);
 startBridgeListener(handlers).catch((e: unknown) => {
   console.error("bridge listener failed to start", e);
 });
-reportVaultState(engine, (unlocked) => invoke("agent_vault_state", { unlocked })).catch((e: unknown) => {
+reportVaultState(engine, (unlocked) =>
+  logFailure("agent_vault_state", invoke("agent_vault_state", { unlocked })),
+).catch((e: unknown) => {
   console.error("couldn't report the vault state", e);
 });
 
 const deviceUnlock = new DeviceUnlock(engine, (cmd, args) =>
-  cmd === "device_key_forget"
-    ? invoke("device_key_forget", { accountId: args.accountId })
-    : invoke("device_key_touch", { accountId: args.accountId, credentialId: args.credentialId ?? "" }),
+  logFailure(
+    cmd,
+    cmd === "device_key_forget"
+      ? invoke("device_key_forget", { accountId: args.accountId })
+      : invoke("device_key_touch", {
+          accountId: args.accountId,
+          credentialId: args.credentialId ?? "",
+        }),
+  ),
 );
 deviceUnlock.watch();
 
@@ -58,7 +93,7 @@ const root = document.getElementById("root");
 if (root) {
   createRoot(root).render(
     <StrictMode>
-      <App />
+      <App engine={engine} autoLock={autoLock} />
     </StrictMode>,
   );
 }

@@ -38,6 +38,14 @@ export function pipePath(env) {
   return join(env.XDG_RUNTIME_DIR, `obelin-${user}${suffix}`);
 }
 
+// How a child process ends: its exit code, or the signal that ended it.
+export function exitOf(child) {
+  if (child.exitCode !== null || child.signalCode !== null) {
+    return Promise.resolve({ code: child.exitCode, signal: child.signalCode });
+  }
+  return new Promise((resolve) => child.once("exit", (code, signal) => resolve({ code, signal })));
+}
+
 function ended(pid) {
   try {
     return readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1]?.startsWith("Z") ?? true;

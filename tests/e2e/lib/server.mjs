@@ -12,20 +12,22 @@ export const serverBin = process.env.OBELIN_SERVER_BIN ?? resolve(here, "../../.
 export const serverBuilt = existsSync(serverBin);
 
 export class SyncServer {
-  static async start() {
-    const server = new SyncServer(mkdtempSync(join(tmpdir(), "obelin-e2e-server-")));
+  /** `allowOrigins`: web origins a browser page may call the server from. */
+  static async start({ allowOrigins = [] } = {}) {
+    const server = new SyncServer(mkdtempSync(join(tmpdir(), "obelin-e2e-server-")), allowOrigins);
     await server.listen("127.0.0.1:0");
     return server;
   }
 
-  constructor(dir) {
+  constructor(dir, allowOrigins = []) {
     this.dir = dir;
+    this.allowOrigins = allowOrigins;
     this.child = null;
     this.url = null;
   }
 
   listen(address) {
-    const child = spawn(serverBin, ["--listen", address, "--database", join(this.dir, "obelin.db"), "--quiet", "--no-rate-limits"], {
+    const child = spawn(serverBin, ["--listen", address, "--database", join(this.dir, "obelin.db"), "--quiet", "--no-rate-limits", ...this.allowOrigins.flatMap((o) => ["--allow-origin", o])], {
       stdio: ["ignore", "ignore", "pipe"],
     });
     this.child = child;

@@ -1,7 +1,7 @@
-import type { Engine } from "../engine/core/engine";
-import { lock, unlock } from "../engine/core/unlock";
+import type { Engine } from "../engine/engine";
+import { lock, unlock } from "../engine/session/unlock";
 import { searchHandler } from "../engine/handlers/search";
-import { listItems, saveItem, type ItemDraft } from "../engine/items/item-ops";
+import { listItems, saveItem, trashItem, type ItemDraft } from "../engine/items/item-ops";
 import { defaultVault } from "../engine/items/vault-ops";
 import { createAccount, type CreateAccountInput } from "../engine/session/create-account";
 import { signIn, type SignInInput } from "../engine/session/sign-in";
@@ -23,6 +23,7 @@ export function automationHandle(engine: Engine) {
     listItems: () => listItems(engine),
     defaultVault: () => defaultVault(engine),
     saveItem: (draft: ItemDraft) => saveItem(engine, draft),
+    trashItem: (id: string) => trashItem(engine, id),
     search: (payload: unknown) => searchHandler(engine, payload),
   };
 }

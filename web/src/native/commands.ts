@@ -27,6 +27,14 @@ export interface CommandMap {
   quick_status: { args: undefined; result: { status: string; email: string | null } };
   quick_context: { args: undefined; result: { app: AppObject | null } };
   quick_hide: { args: { restore?: boolean }; result: null };
+  quick_search: { args: { query: string }; result: unknown[] };
+  quick_fill: { args: { itemId: string; mode: string; submit: boolean }; result: null };
+  quick_fill_field: { args: { itemId: string; key: string }; result: null };
+  quick_copy: { args: { itemId: string; field: string }; result: null };
+  quick_capture: { args: undefined; result: unknown };
+  quick_open_main: { args: undefined; result: null };
+  /** The vault window's copy buttons: the same clipboard protection as Quick Access. */
+  vault_copy: { args: { value: string }; result: null };
 }
 
 export interface EventMap {

@@ -1,21 +1,44 @@
-// Lets the pages run in a plain browser (`npm run dev`): every command gets a
-// harmless answer, as the native half on a machine without Obelin's services.
+// Lets the pages run in a plain browser (`npm run dev`): every command of the
+// table gets the answer the native half gives on a machine without Obelin's
+// services. The type requires an answer for each command in commands.ts.
 
+import type { CommandMap, CommandName } from "./commands";
 import { createMockNative } from "./mock";
 import { setNativeTransport } from "./native";
 
+type DevAnswers = { [C in CommandName]: (args: CommandMap[C]["args"]) => CommandMap[C]["result"] };
+
+function refuse(text: string): () => never {
+  return () => {
+    throw new Error(text);
+  };
+}
+
+const devAnswers: DevAnswers = {
+  bridge_ready: () => null,
+  bridge_reply: () => null,
+  google_open: () => null,
+  agent_vault_state: () => null,
+  device_key_status: () => ({ supported: false, available: false }),
+  device_key_enroll: refuse(
+    "Unlocking with your device isn't available in Obelin for this system yet.",
+  ),
+  device_key_unlock: refuse("Unlocking with your device isn't set up for Obelin on this computer."),
+  device_key_forget: () => null,
+  device_key_settle: () => null,
+  device_key_touch: () => null,
+  quick_status: () => ({ status: "locked", email: null }),
+  quick_context: () => ({ app: null }),
+  quick_hide: () => null,
+  quick_search: () => [],
+  quick_fill: refuse("Typing into other applications needs the Obelin desktop app."),
+  quick_fill_field: refuse("Typing into other applications needs the Obelin desktop app."),
+  quick_copy: refuse("Copying from Quick Access needs the Obelin desktop app."),
+  quick_capture: refuse("Capturing selected text needs the Obelin desktop app."),
+  quick_open_main: () => null,
+  vault_copy: refuse("Copying through Obelin needs the Obelin desktop app."),
+};
+
 export function installDevMock(): void {
-  const ok = () => null;
-  setNativeTransport(
-    createMockNative({
-      bridge_ready: ok,
-      bridge_reply: ok,
-      google_open: ok,
-      agent_vault_state: ok,
-      device_key_status: () => ({ supported: false, available: false }),
-      quick_status: () => ({ status: "locked", email: null }),
-      quick_context: () => ({ app: null }),
-      quick_hide: ok,
-    }),
-  );
+  setNativeTransport(createMockNative(devAnswers));
 }

@@ -1,8 +1,53 @@
-export function App() {
+import { useState } from "react";
+import "./components";
+import "./styles/screens.css";
+import { Frame } from "./frame/Frame";
+import { NoticesProvider } from "./feedback/notices";
+import { LockScreen } from "./lock/LockScreen";
+import { Onboarding } from "./onboarding/Onboarding";
+import { useActivityPing } from "./screens/activity";
+import { selectScreen } from "./screens/select-screen";
+import { useTheme } from "./styles/theme";
+import type { AutoLock, Engine } from "./vault/engine-api";
+import { VaultProvider, useVaultState } from "./vault/vault-context";
+import { useVerifyController } from "./verify/verify-controller";
+import { VerifyDialog } from "./verify/VerifyDialog";
+
+export interface AppProps {
+  engine: Engine;
+  autoLock?: AutoLock;
+}
+
+/** The vault window: notices and the second-factor prompt above whichever screen the state asks for. */
+export function App({ engine, autoLock }: AppProps) {
+  const verify = useVerifyController();
   return (
-    <main className="app">
-      <h1>Obelin</h1>
-      <p>Your vault is locked.</p>
-    </main>
+    <NoticesProvider>
+      <VaultProvider engine={engine} autoLock={autoLock} verify={verify.prompt}>
+        <Screens />
+        <VerifyDialog request={verify.request} />
+      </VaultProvider>
+    </NoticesProvider>
   );
+}
+
+function Screens() {
+  const state = useVaultState();
+  const [newSecretKey, setNewSecretKey] = useState<string | null>(null);
+  useTheme(state?.settings.theme ?? "system");
+  useActivityPing();
+  switch (selectScreen(state, newSecretKey !== null)) {
+    case "busy":
+      return (
+        <div className="busy-screen" role="status" aria-label="Opening Obelin">
+          <span className="spinner" aria-hidden="true" />
+        </div>
+      );
+    case "onboarding":
+      return <Onboarding newSecretKey={newSecretKey} onSecretKey={setNewSecretKey} />;
+    case "lock":
+      return <LockScreen />;
+    case "frame":
+      return state === null ? null : <Frame state={state} />;
+  }
 }

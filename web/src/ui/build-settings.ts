@@ -1,0 +1,16 @@
+/// <reference types="vite/client" />
+// Build settings the screens show; the desktop build passes its own (cmake/BuildSettings.cmake).
+
+interface BuildEnv {
+  VITE_OBELIN_SERVER_ORIGIN?: string;
+  VITE_OBELIN_WEBSITE_ORIGIN?: string;
+}
+
+const env = import.meta.env as BuildEnv;
+
+/** The hosted sync server, pre-filled in the server fields. */
+export const DEFAULT_SERVER_URL = env.VITE_OBELIN_SERVER_ORIGIN ?? "http://127.0.0.1:8787";
+
+const WEBSITE = env.VITE_OBELIN_WEBSITE_ORIGIN ?? "https://obelin.app";
+export const TERMS_URL = `${WEBSITE}/terms`;
+export const PRIVACY_URL = `${WEBSITE}/privacy`;

@@ -1,0 +1,111 @@
+import { CircleAlert, CircleCheck, Info, TriangleAlert, X } from "lucide-react";
+import {
+  createContext,
+  useCallback,
+  useContext,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type ReactNode,
+} from "react";
+import { addNotice, NOTICE_MS, removeNotice, type Notice, type NoticeKind } from "./notice-list";
+
+export type { NoticeKind } from "./notice-list";
+export type Notify = (text: string, kind?: NoticeKind) => void;
+
+const NotifyContext = createContext<Notify | null>(null);
+
+const ICONS = {
+  info: Info,
+  success: CircleCheck,
+  warning: TriangleAlert,
+  danger: CircleAlert,
+} as const;
+
+/** Holds the window's notices and draws them above every screen. */
+export function NoticesProvider({ children }: { children: ReactNode }) {
+  const [notices, setNotices] = useState<Notice[]>([]);
+  const nextId = useRef(1);
+  const timers = useRef(new Map<number, ReturnType<typeof setTimeout>>());
+
+  const dismiss = useCallback((id: number) => {
+    clearTimeout(timers.current.get(id));
+    timers.current.delete(id);
+    setNotices((list) => removeNotice(list, id));
+  }, []);
+
+  const notify = useCallback<Notify>(
+    (text, kind = "info") => {
+      const id = nextId.current++;
+      setNotices((list) => addNotice(list, { id, text, kind }));
+      timers.current.set(
+        id,
+        setTimeout(() => {
+          dismiss(id);
+        }, NOTICE_MS),
+      );
+    },
+    [dismiss],
+  );
+
+  useEffect(() => {
+    const pending = timers.current;
+    return () => {
+      for (const t of pending.values()) clearTimeout(t);
+    };
+  }, []);
+
+  const polite = notices.filter((n) => n.kind !== "danger");
+  const urgent = notices.filter((n) => n.kind === "danger");
+  return (
+    <NotifyContext.Provider value={notify}>
+      {children}
+      <div className="notices">
+        {/* Two live regions: danger interrupts, the rest waits its turn. */}
+        <div aria-live="assertive" role="alert" className="notices-region">
+          {urgent.map((n) => (
+            <NoticeCard key={n.id} notice={n} onDismiss={dismiss} />
+          ))}
+        </div>
+        <div aria-live="polite" role="status" className="notices-region">
+          {polite.map((n) => (
+            <NoticeCard key={n.id} notice={n} onDismiss={dismiss} />
+          ))}
+        </div>
+      </div>
+    </NotifyContext.Provider>
+  );
+}
+
+function NoticeCard({ notice, onDismiss }: { notice: Notice; onDismiss: (id: number) => void }) {
+  const Icon = ICONS[notice.kind];
+  return (
+    <div className="notice" data-kind={notice.kind}>
+      <Icon size={16} aria-hidden="true" className="notice-icon" />
+      <span className="notice-text">{notice.text}</span>
+      <button
+        type="button"
+        className="notice-close"
+        aria-label="Dismiss"
+        onClick={() => {
+          onDismiss(notice.id);
+        }}
+      >
+        <X size={16} aria-hidden="true" />
+      </button>
+    </div>
+  );
+}
+
+/** Shows a short message: "info" unless told; danger notices are announced at once. */
+export function useNotify(): Notify {
+  const notify = useContext(NotifyContext);
+  const fallback = useMemo<Notify>(
+    () => (text) => {
+      console.warn("notice outside NoticesProvider:", text);
+    },
+    [],
+  );
+  return notify ?? fallback;
+}

@@ -1,0 +1,168 @@
+import { useVirtualizer } from "@tanstack/react-virtual";
+import {
+  useImperativeHandle,
+  useMemo,
+  useRef,
+  useState,
+  type KeyboardEvent,
+  type Ref,
+} from "react";
+import type { DecryptedItem, VaultSummary } from "../vault/engine-api";
+import { secondLine, type Section } from "./item-filter";
+import { ItemRowContent } from "./ItemRowContent";
+
+type Row = { kind: "header"; title: string } | { kind: "item"; item: DecryptedItem };
+
+export interface ItemListHandle {
+  focus(): void;
+}
+
+export interface ItemListProps {
+  sections: readonly Section[];
+  vaults: readonly VaultSummary[];
+  allVaults: boolean;
+  selectedId: string | null;
+  onOpen: (id: string) => void;
+  /** Arrow up from the first row goes back to the search field. */
+  onLeaveTop?: () => void;
+  ref?: Ref<ItemListHandle>;
+}
+
+const HEADER_HEIGHT = 32;
+const ROW_HEIGHT = 48;
+
+function flatten(sections: readonly Section[]): Row[] {
+  const rows: Row[] = [];
+  for (const s of sections) {
+    if (s.title !== null) rows.push({ kind: "header", title: s.title });
+    for (const item of s.items) rows.push({ kind: "item", item });
+  }
+  return rows;
+}
+
+/**
+ * The item list: only the rows in view are in the page, so ten thousand items scroll and
+ * filter as fast as ten. One focus stop; arrow keys move the active row, Enter opens it.
+ */
+export function ItemList({
+  sections,
+  vaults,
+  allVaults,
+  selectedId,
+  onOpen,
+  onLeaveTop,
+  ref,
+}: ItemListProps) {
+  const rows = useMemo(() => flatten(sections), [sections]);
+  const scroller = useRef<HTMLDivElement>(null);
+  const [activeId, setActiveId] = useState<string | null>(null);
+  // The virtualiser re-renders the list itself; the compiler need not memoise this component.
+  // eslint-disable-next-line react-hooks/incompatible-library
+  const virtualizer = useVirtualizer({
+    count: rows.length,
+    getScrollElement: () => scroller.current,
+    estimateSize: (i) => (rows[i]?.kind === "header" ? HEADER_HEIGHT : ROW_HEIGHT),
+    overscan: 8,
+  });
+
+  useImperativeHandle(ref, () => ({
+    focus: () => {
+      scroller.current?.focus();
+    },
+  }));
+
+  // The active row follows the open item, or the first item when the list changes under it.
+  const activeRow = useMemo(() => {
+    const find = (id: string | null) =>
+      id === null ? -1 : rows.findIndex((r) => r.kind === "item" && r.item.id === id);
+    const own = find(activeId);
+    if (own >= 0) return own;
+    const selected = find(selectedId);
+    return selected >= 0 ? selected : rows.findIndex((r) => r.kind === "item");
+  }, [rows, activeId, selectedId]);
+
+  const move = (to: number) => {
+    const step = to > activeRow ? 1 : -1;
+    let i = to;
+    while (i >= 0 && i < rows.length && rows[i]?.kind !== "item") i += step;
+    if (i < 0 || i >= rows.length) return false;
+    const row = rows[i];
+    if (row?.kind === "item") setActiveId(row.item.id);
+    virtualizer.scrollToIndex(i, { align: "auto" });
+    return true;
+  };
+
+  const onKeyDown = (e: KeyboardEvent) => {
+    const page = Math.max(
+      1,
+      Math.floor((scroller.current?.clientHeight ?? ROW_HEIGHT) / ROW_HEIGHT) - 1,
+    );
+    const handled: Record<string, () => unknown> = {
+      ArrowDown: () => move(activeRow + 1),
+      ArrowUp: () => {
+        if (!move(activeRow - 1)) onLeaveTop?.();
+      },
+      PageDown: () => move(Math.min(rows.length - 1, activeRow + page)),
+      PageUp: () => move(Math.max(0, activeRow - page)),
+      Home: () => move(0),
+      End: () => move(rows.length - 1),
+      Enter: () => {
+        const row = rows[activeRow];
+        if (row?.kind === "item") onOpen(row.item.id);
+      },
+    };
+    const action = handled[e.key];
+    if (action) {
+      e.preventDefault();
+      action();
+    }
+  };
+
+  return (
+    <div
+      ref={scroller}
+      className="item-list"
+      role="listbox"
+      aria-label="Items"
+      tabIndex={0}
+      aria-activedescendant={activeRow >= 0 ? `item-row-${activeRow}` : undefined}
+      onKeyDown={onKeyDown}
+    >
+      <div className="item-list-inner" style={{ height: virtualizer.getTotalSize() }}>
+        {virtualizer.getVirtualItems().map((v) => {
+          const row = rows[v.index];
+          if (row === undefined) return null;
+          const style = { transform: `translateY(${v.start}px)`, height: v.size };
+          if (row.kind === "header") {
+            return (
+              <div key={v.key} className="item-list-header" role="presentation" style={style}>
+                {row.title}
+              </div>
+            );
+          }
+          const { item } = row;
+          return (
+            <div
+              key={v.key}
+              id={`item-row-${v.index}`}
+              role="option"
+              aria-selected={item.id === selectedId}
+              data-active={v.index === activeRow || undefined}
+              className="item-row"
+              style={style}
+              onClick={() => {
+                setActiveId(item.id);
+                onOpen(item.id);
+              }}
+            >
+              <ItemRowContent item={item} sub={secondLine(item, vaults, allVaults)} />
+              {item.pending && (
+                <span className="pending-dot" title="Not synced yet" aria-label="Not synced yet" />
+              )}
+            </div>
+          );
+        })}
+      </div>
+    </div>
+  );
+}

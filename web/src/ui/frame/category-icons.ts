@@ -1,0 +1,57 @@
+import {
+  Asterisk,
+  BadgeCheck,
+  Bitcoin,
+  BookUser,
+  Car,
+  Code,
+  CreditCard,
+  Database,
+  FileText,
+  FingerprintPattern,
+  Gift,
+  IdCard,
+  KeyRound,
+  Landmark,
+  Mail,
+  Package,
+  Server,
+  Stethoscope,
+  StickyNote,
+  Terminal,
+  Trees,
+  UserRound,
+  Wifi,
+  type LucideIcon,
+} from "lucide-react";
+
+const ICONS: Record<string, LucideIcon> = {
+  login: KeyRound,
+  password: Asterisk,
+  note: StickyNote,
+  card: CreditCard,
+  identity: UserRound,
+  api: Code,
+  bank: Landmark,
+  wifi: Wifi,
+  passkey: FingerprintPattern,
+  software: Package,
+  crypto: Bitcoin,
+  passport: BookUser,
+  driverLicense: Car,
+  ssn: IdCard,
+  sshKey: Terminal,
+  email: Mail,
+  server: Server,
+  database: Database,
+  membership: BadgeCheck,
+  reward: Gift,
+  medical: Stethoscope,
+  outdoor: Trees,
+  document: FileText,
+};
+
+/** The category's symbol; an unknown category looks like a login. */
+export function categoryIcon(category: string): LucideIcon {
+  return ICONS[category] ?? KeyRound;
+}

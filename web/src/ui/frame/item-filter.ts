@@ -1,0 +1,126 @@
+import { ITEM_KINDS, itemKind, type DecryptedItem, type VaultSummary } from "../vault/engine-api";
+
+export interface Filters {
+  /** "all" or a vault id. */
+  vault: string;
+  /** "all", "favorites" or a category. */
+  category: string;
+  query: string;
+}
+
+export const NO_FILTERS: Filters = { vault: "all", category: "all", query: "" };
+
+/** Not in the Trash and not archived. */
+export function isLive(item: DecryptedItem): boolean {
+  return !item.trashed && item.overview.archived !== true;
+}
+
+function text(value: unknown): string {
+  return typeof value === "string" ? value : "";
+}
+
+/** What the search looks in: title, addresses, tags, user name and e-mail. */
+export function searchText(item: DecryptedItem): string {
+  const { overview, details } = item;
+  return [
+    overview.title,
+    ...(overview.urls ?? []),
+    ...(overview.tags ?? []),
+    text(details.fields.username),
+    text(details.fields.email),
+  ]
+    .join(" ")
+    .toLowerCase();
+}
+
+export function queryWords(query: string): string[] {
+  return query
+    .toLowerCase()
+    .split(/\s+/)
+    .filter((w) => w !== "");
+}
+
+/** Every word of the query occurs somewhere in the item's search text. */
+export function matchesQuery(haystack: string, words: readonly string[]): boolean {
+  return words.every((w) => haystack.includes(w));
+}
+
+export interface Section {
+  title: string | null;
+  items: DecryptedItem[];
+}
+
+/** The list: live items matching the filters; favourites first when nothing narrows it. */
+export function listSections(
+  items: readonly DecryptedItem[],
+  filters: Filters,
+  haystacks?: ReadonlyMap<string, string>,
+): Section[] {
+  const words = queryWords(filters.query);
+  const shown = items.filter(
+    (item) =>
+      isLive(item) &&
+      (filters.vault === "all" || item.vaultId === filters.vault) &&
+      (filters.category === "all" ||
+        (filters.category === "favorites"
+          ? item.overview.favorite === true
+          : item.overview.category === filters.category)) &&
+      (words.length === 0 || matchesQuery(haystacks?.get(item.id) ?? searchText(item), words)),
+  );
+  if (filters.category !== "all" || words.length > 0) return [{ title: null, items: shown }];
+  const favorites = shown.filter((i) => i.overview.favorite === true);
+  const sections: Section[] = [];
+  if (favorites.length > 0) sections.push({ title: "Favorites", items: favorites });
+  sections.push({ title: "All items", items: shown });
+  return sections;
+}
+
+/** The categories, in catalogue order, that have at least one live item. */
+export function liveCategories(
+  items: readonly DecryptedItem[],
+): { category: string; label: string; count: number }[] {
+  const counts = new Map<string, number>();
+  for (const item of items) {
+    if (isLive(item))
+      counts.set(item.overview.category, (counts.get(item.overview.category) ?? 0) + 1);
+  }
+  const known = ITEM_KINDS.filter((k) => counts.has(k.category)).map((k) => ({
+    category: k.category,
+    label: k.label,
+    count: counts.get(k.category) ?? 0,
+  }));
+  const unknown = [...counts.keys()]
+    .filter((c) => !ITEM_KINDS.some((k) => k.category === c))
+    .map((c) => ({ category: c, label: itemKind(c).label, count: counts.get(c) ?? 0 }));
+  return [...known, ...unknown];
+}
+
+export function liveCount(items: readonly DecryptedItem[], vaultId?: string): number {
+  return items.filter((i) => isLive(i) && (vaultId === undefined || i.vaultId === vaultId)).length;
+}
+
+/** The item's own second line: user name, e-mail, or the first website's host. */
+export function subtitle(item: DecryptedItem): string {
+  const own = text(item.overview.subtitle);
+  if (own !== "") return own;
+  const fields = item.details.fields;
+  return (
+    text(fields.username) ||
+    text(fields.email) ||
+    text(fields.cardholder) ||
+    text(fields.ssid) ||
+    text(item.overview.urls?.[0])
+  );
+}
+
+/** The row's second line: subtitle and, when every vault is listed, the vault's name. */
+export function secondLine(
+  item: DecryptedItem,
+  vaults: readonly VaultSummary[],
+  allVaults: boolean,
+): string {
+  const parts = [subtitle(item)];
+  if (allVaults) parts.push(vaults.find((v) => v.id === item.vaultId)?.name ?? "");
+  const joined = parts.filter((p) => p !== "").join(" · ");
+  return joined === "" ? itemKind(item.overview.category).label : joined;
+}
