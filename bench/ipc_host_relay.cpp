@@ -9,8 +9,8 @@
 
 #include "agent_state.h"
 #include "build_config.h"
-#include "desktop_router.h"
 #include "ipc_bench_support.h"
+#include "peers/desktop_router.h"
 #include "raw_peer.h"
 
 namespace {
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   const int requests = argc > 1 ? std::atoi(argv[1]) : 50'000;
   testing::TempFolders folders;
   agent::AgentState state(false);
-  agent::DesktopRouter router(state);
+  shell::DesktopRouter router(state);
   testing::TestDesktop desktop(folders, router);
   desktop.start();
 

@@ -1,6 +1,6 @@
-# Build settings: one place, each overridable with -D when configuring.
+# Build settings: one place, each overridable with -D when configuring. The
+# version reported to peers is the project version in the top CMakeLists.txt.
 set(OBELIN_APP_ID "app.obelin.desktop" CACHE STRING "Application identifier")
-set(OBELIN_VERSION "1.0.6" CACHE STRING "Version reported to peers")
 set(OBELIN_WEBSITE_ORIGIN "https://obelin.app" CACHE STRING "Product web-site origin")
 set(OBELIN_SERVER_ORIGIN "http://127.0.0.1:8787" CACHE STRING "Sync-server origin pre-filled in the server fields")
 set(OBELIN_EXTENSION_ID "hkcdjgdfbhmfnibkejbaaomegbnnmnnm" CACHE STRING "The Obelin browser extension's id")

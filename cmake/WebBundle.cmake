@@ -17,13 +17,19 @@ list(APPEND web_sources
 
 add_custom_command(
   OUTPUT ${web_out}/web_resources.c
-  COMMAND ${NPM_EXECUTABLE} run --silent build -- --outDir ${web_out}/dist --logLevel warn
+  COMMAND ${CMAKE_COMMAND} -E env OBELIN_BREACH_RANGE_ORIGIN=${OBELIN_BREACH_RANGE_ORIGIN}
+          OBELIN_BREACH_CATALOGUE_ORIGIN=${OBELIN_BREACH_CATALOGUE_ORIGIN}
+          VITE_OBELIN_SERVER_ORIGIN=${OBELIN_SERVER_ORIGIN}
+          VITE_OBELIN_WEBSITE_ORIGIN=${OBELIN_WEBSITE_ORIGIN}
+          ${NPM_EXECUTABLE} run --silent build -- --outDir ${web_out}/dist --logLevel warn
   COMMAND ${CMAKE_COMMAND} -DDIST_DIR=${web_out}/dist -DOUTPUT=${web_out}/web.gresource.xml
           -P ${PROJECT_SOURCE_DIR}/cmake/GenerateGResourceXml.cmake
   COMMAND ${GLIB_COMPILE_RESOURCES} --sourcedir=${web_out}/dist --generate-source --manual-register
           --c-name=obelin_web --target=${web_out}/web_resources.c ${web_out}/web.gresource.xml
   WORKING_DIRECTORY ${OBELIN_WEB_DIR}
+  # build_config.h is rewritten only when a build setting changes.
   DEPENDS ${web_sources} ${PROJECT_SOURCE_DIR}/cmake/GenerateGResourceXml.cmake
+          ${CMAKE_BINARY_DIR}/generated/build_config.h
   COMMENT "Building the web content and its GResource"
   VERBATIM)
 

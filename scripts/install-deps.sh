@@ -10,10 +10,11 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev libsqlite3-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
-  libayatana-appindicator3-dev libkeybinder-3.0-dev libx11-dev libxtst-dev
+  libayatana-appindicator3-dev libx11-dev libxtst-dev libxres-dev libxkbcommon-dev
   libglib2.0-dev-bin
-  xvfb xauth openbox xdotool xclip x11-utils wmctrl
+  xvfb xauth openbox xdotool xclip x11-utils x11-xkb-utils wmctrl keepassxc
   openssh-client wamerican
+  keepassxc chromium
   nodejs npm
 )
 
