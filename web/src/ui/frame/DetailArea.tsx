@@ -1,9 +1,10 @@
-import { MousePointerClick, Settings, ShieldCheck } from "lucide-react";
+import { MousePointerClick, ShieldCheck } from "lucide-react";
 import { EmptyState } from "../components";
 import { ArchiveView } from "../archive/ArchiveView";
 import { GeneratorView } from "../generator/GeneratorView";
 import { ItemEditor } from "../items/ItemEditor";
 import { ItemView } from "../items/ItemView";
+import { SettingsView } from "../settings/SettingsView";
 import { TrashView } from "../trash/TrashView";
 import type { View } from "./navigation";
 
@@ -70,13 +71,7 @@ export function DetailArea({ view, vaultId, onGo, onReplace, onBack }: DetailAre
         </div>
       );
     case "settings":
-      return (
-        <div className="view-placeholder">
-          <EmptyState icon={Settings} title="Settings">
-            Settings arrive in a later version of Obelin.
-          </EmptyState>
-        </div>
-      );
+      return <SettingsView focus={view.focus} />;
     case "items":
       return (
         <div className="view-placeholder">

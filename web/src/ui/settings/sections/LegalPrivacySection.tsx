@@ -1,0 +1,4 @@
+/** A section of the settings screen, still to be filled in. */
+export function LegalPrivacySection() {
+  return null;
+}
