@@ -49,7 +49,7 @@ async function settled(page) {
 }
 
 /** The code on the recovery-code card, after checking what the card offers. */
-async function readCodeCard(page, { secretKey, serverUrl }) {
+async function readCodeCard(page, { email = EMAIL, secretKey, serverUrl }) {
   const code = (await page.getByLabel("Recovery code", { exact: true }).textContent()).trim();
   assert.match(code, CODE_SHAPE);
   await page.getByText("This code is shown only once.", { exact: false }).waitFor();
@@ -57,7 +57,7 @@ async function readCodeCard(page, { secretKey, serverUrl }) {
   assert.equal(download.suggestedFilename(), "Obelin Recovery Kit.txt");
   const kit = readFileSync(await download.path(), "utf8");
   assert.ok(kit.startsWith("OBELIN RECOVERY KIT\n===================\n\n"));
-  assert.ok(kit.includes(`Email:          ${EMAIL}\n`));
+  assert.ok(kit.includes(`Email:          ${email}\n`));
   assert.ok(kit.includes(`Server:         ${serverUrl}\n`));
   assert.ok(kit.includes(`Secret Key:     ${secretKey}\n`));
   assert.ok(kit.includes(`Recovery code:  ${code}\n`));
@@ -174,7 +174,7 @@ describe("recovery and travel safety screens", { skip: missing }, () => {
     assert.equal(await page.getByLabel("Email", { exact: true }).inputValue(), EMAIL);
     assert.equal(await page.getByLabel("Server", { exact: true }).inputValue(), server.url);
     const reset = page.getByRole("button", { name: "Reset master password" });
-    await page.getByLabel("New master password").fill(NEW_PASSWORD);
+    await page.getByLabel("New master password", { exact: true }).fill(NEW_PASSWORD);
     await page.getByLabel("Confirm new master password").fill(NEW_PASSWORD);
     await page.getByLabel("Recovery code", { exact: true }).fill("     ");
     assert.equal(await reset.isDisabled(), true, "a code of spaces keeps the reset disabled");
@@ -216,7 +216,7 @@ describe("recovery and travel safety screens", { skip: missing }, () => {
     assert.equal(await email.getAttribute("readonly"), "");
     assert.equal(await page.getByLabel("Server", { exact: true }).count(), 0);
     await page.getByLabel("Recovery code", { exact: true }).fill(resetCode);
-    await page.getByLabel("New master password").fill(THIRD_PASSWORD);
+    await page.getByLabel("New master password", { exact: true }).fill(THIRD_PASSWORD);
     await page.getByLabel("Confirm new master password").fill(THIRD_PASSWORD);
     await shoot(page, "reset-from-lock");
     await page.getByRole("button", { name: "Reset master password" }).click();
@@ -260,5 +260,78 @@ describe("recovery and travel safety screens", { skip: missing }, () => {
     await travel.getByRole("listitem", { name: "Home" }).waitFor(SLOW);
 
     assert.deepEqual((await titles()).sort(), ["Bank login", "Garage door"]);
+  });
+});
+
+const noBrowser = !existsSync(join(dist, "index.html")) ? `no web build at ${dist}` : !existsSync(CHROMIUM) ? "chromium not installed" : false;
+
+describe("recovery of a vault kept on this device only", { skip: noBrowser }, () => {
+  let web;
+  let profile;
+
+  before(async () => {
+    mkdirSync(screens, { recursive: true });
+    web = await serveDirectory(dist);
+    profile = await openProfile(WIDE);
+  });
+
+  after(async () => {
+    await profile?.close();
+    await web?.close();
+  });
+
+  it("makes a code in settings, then resets from the lock screen without any server", async () => {
+    const { page } = profile;
+    await page.goto(web.url + "/index.html");
+    await page.waitForFunction(() => window.__obelinAutomation !== undefined);
+    const created = await automation(page, "createAccount", { serverUrl: null, email: "local@example.com", password: PASSWORD });
+    const localKey = typeof created === "string" ? created : created.secretKey;
+    await page.getByRole("heading", { name: "Your vault is empty" }).waitFor(SLOW);
+    const vault = await automation(page, "defaultVault");
+    await automation(page, "saveItem", { vaultId: vault.id, overview: { category: "login", title: "Local shop" }, details: { fields: { username: "me", password: "pw" } } });
+
+    await openSettings(page);
+    const card = section(page, "Account recovery");
+    await card.getByText(/^No recovery code yet\./).waitFor();
+    const travel = section(page, "Travel safety");
+    await travel.getByText(/Turn on sync to use it\.$/).waitFor();
+    await card.scrollIntoViewIfNeeded();
+    await shoot(page, "settings-recovery-local");
+    await card.getByRole("button", { name: "Create recovery code…" }).click();
+    const dialog = page.getByRole("dialog", { name: "Confirm master password" });
+    await dialog.getByLabel("Master password", { exact: true }).fill(PASSWORD);
+    await dialog.getByRole("button", { name: "Create recovery code" }).click();
+    await card.getByText("I've saved my recovery code somewhere safe.").waitFor(SLOW);
+    const code = await readCodeCard(page, { email: "local@example.com", secretKey: localKey, serverUrl: "none yet (stored on this device only)" });
+    await card.getByText("I've saved my recovery code somewhere safe.").click();
+    await card.getByRole("button", { name: "Done" }).click();
+    await card.getByText(/^Your recovery code was made on /).waitFor();
+
+    await page.keyboard.press("Control+l");
+    await page.getByRole("heading", { name: "Unlock Obelin" }).waitFor();
+    await shoot(page, "lock-forgot-local");
+    await page.getByRole("button", { name: "Forgot master password?" }).click();
+    await page.getByRole("heading", { name: "Reset your master password" }).waitFor();
+    assert.equal(await page.getByLabel("Server", { exact: true }).count(), 0);
+    assert.equal(await page.getByLabel("Email", { exact: true }).getAttribute("readonly"), "");
+    await page.getByLabel("Recovery code", { exact: true }).fill(code);
+    await page.getByLabel("New master password", { exact: true }).fill(NEW_PASSWORD);
+    await page.getByLabel("Confirm new master password").fill(NEW_PASSWORD);
+    await shoot(page, "reset-local");
+    await page.getByRole("button", { name: "Reset master password" }).click();
+    await page.getByRole("heading", { name: "Master password reset" }).waitFor(SLOW);
+    await page.getByText("Your vault is unlocked with your new master password.").waitFor();
+    const next = await readCodeCard(page, { email: "local@example.com", secretKey: localKey, serverUrl: "none yet (stored on this device only)" });
+    assert.notEqual(next, code);
+    await shoot(page, "reset-done-local");
+    await page.getByText("I've saved my recovery code somewhere safe.").click();
+    await page.getByRole("button", { name: "Open my vault" }).click();
+    await page.getByRole("option", { name: /Local shop/ }).first().waitFor();
+
+    // The used code opened the vault once; the new password unlocks it from now on.
+    await page.keyboard.press("Control+l");
+    await page.getByLabel("Master password", { exact: true }).fill(NEW_PASSWORD);
+    await page.getByRole("button", { name: "Unlock", exact: true }).click();
+    await page.getByRole("option", { name: /Local shop/ }).first().waitFor(SLOW);
   });
 });
