@@ -196,6 +196,7 @@ describe("recovery and travel safety screens", { skip: missing }, () => {
     await page.getByRole("heading", { name: "Master password reset" }).waitFor(SLOW);
     await page.getByText("Your vault is unlocked. Other devices were signed out: unlock them with your new master password.").waitFor();
     await page.getByText("Your old recovery code no longer works. Here is your new one.").waitFor();
+    assert.equal((await page.getByLabel("Your Secret Key").textContent()).trim(), secretKey);
     resetCode = await readCodeCard(page, { secretKey, serverUrl: server.url });
     assert.notEqual(resetCode, settingsCode);
     await shoot(page, "reset-done");

@@ -14,7 +14,7 @@ import { canReset, type ResetForm } from "./reset-rules";
 export function ResetScreen({ start }: { start: ResetStart }) {
   const { end } = useReset();
   const [done, setDone] = useState<Recovered | null>(null);
-  if (done !== null) return <ResetDone recovered={done} onOpen={end} />;
+  if (done !== null) return <ResetDone recovered={done} newDevice={!start.fromLock} onOpen={end} />;
   return <ResetFormCard start={start} onBack={end} onDone={setDone} />;
 }
 
@@ -130,7 +130,14 @@ function ResetFormCard({ start, onBack, onDone }: ResetFormCardProps) {
   );
 }
 
-function ResetDone({ recovered, onOpen }: { recovered: Recovered; onOpen: () => void }) {
+interface ResetDoneProps {
+  recovered: Recovered;
+  /** Signed in from the sign-in form: the Secret Key came out of the recovery data. */
+  newDevice: boolean;
+  onOpen: () => void;
+}
+
+function ResetDone({ recovered, newDevice, onOpen }: ResetDoneProps) {
   const synced = recovered.serverUrl !== null;
   return (
     <AuthCard
@@ -141,6 +148,16 @@ function ResetDone({ recovered, onOpen }: { recovered: Recovered; onOpen: () => 
           : "Your vault is unlocked with your new master password."
       }
     >
+      {newDevice && (
+        <div className="recovered-key">
+          <p className="recovery-code-label" id="recovered-key-label">
+            Your Secret Key
+          </p>
+          <code className="mono" aria-labelledby="recovered-key-label">
+            {recovered.secretKey}
+          </code>
+        </div>
+      )}
       {recovered.recoveryCode !== null ? (
         <>
           <p className="muted">Your old recovery code no longer works. Here is your new one.</p>
