@@ -284,10 +284,24 @@ describe("recovery of a vault kept on this device only", { skip: noBrowser }, ()
   it("makes a code in settings, then resets from the lock screen without any server", async () => {
     const { page } = profile;
     await page.goto(web.url + "/index.html");
-    await page.waitForFunction(() => window.__obelinAutomation !== undefined);
-    const created = await automation(page, "createAccount", { serverUrl: null, email: "local@example.com", password: PASSWORD });
-    const localKey = typeof created === "string" ? created : created.secretKey;
+    await page.getByRole("button", { name: "Create an account" }).click();
+    await page.getByLabel("Email", { exact: true }).fill("local@example.com");
+    await page.getByLabel("Master password", { exact: true }).fill(PASSWORD);
+    await page.getByLabel("Confirm master password").fill(PASSWORD);
+    await page.getByText("Keep my vault on this device").click();
+    await page.getByText("I understand nobody").click();
+    await page.getByText("I am at least 18").click();
+    await page.getByRole("button", { name: "Create account" }).click();
+    await page.getByRole("heading", { name: "Save your Secret Key" }).waitFor(SLOW);
+    const localKey = (await page.getByLabel("Secret Key", { exact: true }).textContent()).trim();
+    await page.getByText("I've saved my Secret Key somewhere safe.").click();
+    await page.getByRole("button", { name: "Continue" }).click();
+    // Skipping the offer opens the vault and makes no code.
+    await page.getByRole("heading", { name: "Add a recovery code" }).waitFor();
+    await page.getByRole("button", { name: "Skip for now" }).click();
     await page.getByRole("heading", { name: "Your vault is empty" }).waitFor(SLOW);
+    await page.waitForFunction(() => window.__obelinAutomation !== undefined);
+    assert.equal((await automation(page, "state")).hasRecovery, false);
     const vault = await automation(page, "defaultVault");
     await automation(page, "saveItem", { vaultId: vault.id, overview: { category: "login", title: "Local shop" }, details: { fields: { username: "me", password: "pw" } } });
 
