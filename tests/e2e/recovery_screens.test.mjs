@@ -298,6 +298,7 @@ describe("recovery of a vault kept on this device only", { skip: noBrowser }, ()
     await page.getByRole("button", { name: "Continue" }).click();
     // Skipping the offer opens the vault and makes no code.
     await page.getByRole("heading", { name: "Add a recovery code" }).waitFor();
+    await shoot(page, "recovery-offer-local");
     await page.getByRole("button", { name: "Skip for now" }).click();
     await page.getByRole("heading", { name: "Your vault is empty" }).waitFor(SLOW);
     await page.waitForFunction(() => window.__obelinAutomation !== undefined);
