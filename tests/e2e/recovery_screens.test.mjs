@@ -231,6 +231,7 @@ describe("recovery and travel safety screens", { skip: missing }, () => {
     const { page } = first;
     await openSettings(page);
     const travel = section(page, "Travel safety");
+    const travelSwitch = travel.locator(".switch-label").getByText("Travel safety", { exact: true });
     await travel.scrollIntoViewIfNeeded();
     const personal = await automation(page, "defaultVault");
     const row = travel.getByRole("listitem", { name: personal.name });
@@ -238,7 +239,7 @@ describe("recovery and travel safety screens", { skip: missing }, () => {
     await row.getByRole("switch", { checked: true }).waitFor(SLOW);
     await shoot(page, "settings-travel");
 
-    await travel.getByText("Travel safety", { exact: true }).click();
+    await travelSwitch.click();
     await page.getByText("Turn on travel safety? Vaults that aren't marked safe for travel will be removed from all your devices until you turn it off.").waitFor();
     await shoot(page, "settings-travel-on");
     await page.getByRole("button", { name: "Turn on travel safety" }).click();
@@ -249,7 +250,7 @@ describe("recovery and travel safety screens", { skip: missing }, () => {
     const titles = async () => (await automation(page, "listItems")).map((i) => i.overview.title);
     assert.deepEqual(await titles(), ["Bank login"]);
 
-    await travel.getByText("Travel safety", { exact: true }).click();
+    await travelSwitch.click();
     const off = page.getByRole("dialog", { name: "Turn off travel safety" });
     await off.getByLabel("Master password", { exact: true }).fill(PASSWORD);
     await off.getByRole("button", { name: "Turn off travel safety" }).click();
