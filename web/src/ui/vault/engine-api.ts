@@ -58,3 +58,16 @@ export {
 } from "../../engine";
 export { MfaRequiredError } from "../../engine";
 export type { MfaDemand, MfaMethod } from "../../engine/session/mfa-error";
+// Account recovery and travel safety.
+export { sharingServices } from "../../sharing/engine-wiring";
+export {
+  RECOVERY_KIT_FILE as RECOVERY_CODE_KIT_FILE,
+  recoveryKitText as recoveryCodeKitText,
+} from "../../sharing/recovery-kit";
+export { TRAVEL_ON_QUESTION } from "../../sharing/texts";
+export type {
+  NewRecoveryCode,
+  Recovered,
+  RecoverInput,
+  RecoveryStatus,
+} from "../../sharing/recovery";
