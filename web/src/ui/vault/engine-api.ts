@@ -4,6 +4,9 @@
  */
 export {
   completeMfa,
+  createVault,
+  deleteVault,
+  renameVault,
   createAccount,
   displayHost,
   emptyTrash,
@@ -58,3 +61,18 @@ export {
 } from "../../engine";
 export { MfaRequiredError } from "../../engine";
 export type { MfaDemand, MfaMethod } from "../../engine/session/mfa-error";
+export { sharingOperations } from "../../sharing/engine-wiring";
+export {
+  DEFAULT_LIFETIME,
+  DEFAULT_VIEWS,
+  LIFETIMES,
+  revokedText,
+  shareUseText,
+  type CreatedShareLink,
+  type ShareLinkView,
+  type ShareOptions,
+} from "../../sharing/share-links";
+export type { FoundRecipient, InvitationView, Recipient } from "../../sharing/invitations";
+export type { MemberView } from "../../sharing/members";
+export type { Progress as RotationProgress } from "../../sharing/rotation";
+export type { VaultRole } from "../../engine/records/types";
