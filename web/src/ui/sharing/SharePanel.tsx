@@ -8,7 +8,8 @@ import {
   LIFETIMES,
   type CreatedShareLink,
 } from "../vault/engine-api";
-import { LIFETIME_LABELS, VIEW_CHOICES, viewLimitOf } from "./share-texts";
+import { useVaultState } from "../vault/vault-context";
+import { LIFETIME_LABELS, NEEDS_SYNC, VIEW_CHOICES, viewLimitOf } from "./share-texts";
 import { ShareLinksList } from "./ShareLinksList";
 import { useSharingCall, useSharingLoad } from "./use-sharing";
 import "./sharing.css";
@@ -28,6 +29,8 @@ export function SharePanel({ item, onClose }: SharePanelProps) {
   const [error, setError] = useState<string | null>(null);
   const [created, setCreated] = useState<CreatedShareLink | null>(null);
   const links = useSharingLoad((ops) => ops.listShareLinks(item.id), item.id);
+  const state = useVaultState();
+  const syncing = state === null || state.serverUrl !== null;
 
   const create = () => {
     setBusy(true);
@@ -64,7 +67,13 @@ export function SharePanel({ item, onClose }: SharePanelProps) {
             <Button variant="secondary" onPress={onClose} isDisabled={busy}>
               Cancel
             </Button>
-            <Button variant="primary" onPress={create} busy={busy} busyText="Creating link…">
+            <Button
+              variant="primary"
+              onPress={create}
+              busy={busy}
+              busyText="Creating link…"
+              isDisabled={!syncing}
+            >
               Create link
             </Button>
           </>
@@ -101,9 +110,9 @@ export function SharePanel({ item, onClose }: SharePanelProps) {
           <p className="sharing-hint">
             Left out unless you tick this, so the link can’t be used to make sign-in codes.
           </p>
-          {error !== null && (
+          {(error !== null || !syncing) && (
             <p className="sharing-error" role="alert">
-              {error}
+              {error ?? NEEDS_SYNC}
             </p>
           )}
         </div>
@@ -116,8 +125,12 @@ export function SharePanel({ item, onClose }: SharePanelProps) {
           </div>
         </div>
       )}
-      <h3 className="sharing-subhead">Links to this item</h3>
-      <ShareLinksList links={links} showTitles={false} emptyText="No links to this item yet." />
+      {syncing && (
+        <>
+          <h3 className="sharing-subhead">Links to this item</h3>
+          <ShareLinksList links={links} showTitles={false} emptyText="No links to this item yet." />
+        </>
+      )}
     </Dialog>
   );
 }

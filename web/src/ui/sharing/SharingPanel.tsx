@@ -1,11 +1,10 @@
 import { CopyButton } from "../components";
 import { useVaultState } from "../vault/vault-context";
 import { InvitationCard } from "./InvitationCard";
+import { NEEDS_SYNC } from "./share-texts";
 import { ShareLinksList } from "./ShareLinksList";
 import { useSharingLoad } from "./use-sharing";
 import "./sharing.css";
-
-export const NEEDS_SYNC = "Set up sync to share";
 
 export function SharingPanel() {
   const state = useVaultState();

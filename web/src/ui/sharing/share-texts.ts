@@ -1,6 +1,8 @@
 /** Choices and wording of the share-link panel and list. */
 import type { VaultRole } from "../vault/engine-api";
 
+export const NEEDS_SYNC = "Set up sync to share";
+
 export const LIFETIME_LABELS: Record<number, string> = {
   3600: "1 hour",
   86400: "1 day",
