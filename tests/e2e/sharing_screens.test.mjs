@@ -192,7 +192,7 @@ describe("sharing screens", { skip: missing }, () => {
     await panel.getByText("No links to this item yet.").waitFor();
     await shootAll(ann.page, "share-panel", async () => {});
     await panel.getByRole("button", { name: "Create link" }).click();
-    const field = panel.getByLabel("Share link");
+    const field = panel.getByRole("textbox", { name: "Share link" });
     await field.waitFor();
     const link = await field.inputValue();
     assert.ok(link.startsWith(server.url + "/s/#"), link);
@@ -209,9 +209,13 @@ describe("sharing screens", { skip: missing }, () => {
     await viewer.getByText("Team wiki").first().waitFor();
     await viewer.getByText("team@wiki.example").waitFor();
     assert.equal(await viewer.getByText("never-1").count(), 0, "recovery codes never go in a link");
-    await viewer.reload();
-    await viewer.getByText("This link has reached its view limit").waitFor();
     await viewer.close();
+    // The viewer drops the key from its address, so a second visit is the link opened again.
+    const again = await ann.profile.context.newPage();
+    await again.goto(link);
+    await again.getByText("This link has reached its view limit").waitFor();
+    assert.equal(await again.getByText("team@wiki.example").count(), 0);
+    await again.close();
 
     await openSettings(ann.page);
     const listed = ann.page.getByRole("list", { name: "Share links" }).getByRole("listitem").filter({ hasText: "Team wiki" });
