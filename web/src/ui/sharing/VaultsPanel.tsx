@@ -1,5 +1,5 @@
 import { FolderLock, Plus, Users } from "lucide-react";
-import { useState } from "react";
+import { createElement, useState } from "react";
 import { Button, ConfirmDialog } from "../components";
 import { errorText } from "../feedback/error-text";
 import { useNotify } from "../feedback/notices";
@@ -68,7 +68,11 @@ export function VaultsPanel() {
       <ul className="sharing-list vault-list" aria-label="Vaults">
         {vaults.map((vault) => (
           <li key={vault.id} className="sharing-row vault-row">
-            <FolderLock size={20} aria-hidden="true" className="sharing-row-icon" />
+            {createElement(vault.shared ? Users : FolderLock, {
+              size: 20,
+              "aria-hidden": true,
+              className: "sharing-row-icon",
+            })}
             <div className="sharing-row-text">
               <span className="sharing-row-title">
                 {vault.name}
