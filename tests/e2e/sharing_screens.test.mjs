@@ -162,6 +162,13 @@ describe("sharing screens", { skip: missing }, () => {
     await bo.page.getByRole("option", { name: /Team wiki/ }).click();
     await bo.page.getByRole("heading", { name: "Team wiki", level: 2 }).waitFor();
     await bo.page.getByText("team@wiki.example").first().waitFor();
+    await openSettings(bo.page);
+    await bo.page.getByRole("button", { name: "Leave Team" }).waitFor();
+    assert.equal(await bo.page.getByRole("button", { name: "Rename Team" }).count(), 0, "only managers rename");
+    await shootAll(bo.page, "settings-vaults-member", async (layout) => {
+      await openSettings(bo.page, layout);
+      await bo.page.getByRole("button", { name: "Leave Team" }).scrollIntoViewIfNeeded();
+    });
 
     // Both sides now hold each other's keys as confirmed contacts.
     await automation(ann.page, "sync");
