@@ -4,6 +4,9 @@
  */
 export {
   completeMfa,
+  createVault,
+  deleteVault,
+  renameVault,
   createAccount,
   displayHost,
   emptyTrash,
@@ -71,3 +74,19 @@ export type {
   RecoverInput,
   RecoveryStatus,
 } from "../../sharing/recovery";
+// Sharing, vaults and share links.
+export { sharingOperations } from "../../sharing/engine-wiring";
+export {
+  DEFAULT_LIFETIME,
+  DEFAULT_VIEWS,
+  LIFETIMES,
+  revokedText,
+  shareUseText,
+  type CreatedShareLink,
+  type ShareLinkView,
+  type ShareOptions,
+} from "../../sharing/share-links";
+export type { FoundRecipient, InvitationView, Recipient } from "../../sharing/invitations";
+export type { MemberView } from "../../sharing/members";
+export type { Progress as RotationProgress } from "../../sharing/rotation";
+export type { VaultRole } from "../../engine/records/types";
