@@ -3,7 +3,7 @@ import { agentNoteKind } from "./agent-context";
 import { unlockedAccount } from "./agent-identity";
 import { committed, type AgentWriteDeps, type SessionCommit } from "./agent-session-ops";
 import { savedOriginAllowed, sessionSites } from "./agent-sites";
-import { cleanText, payloadObject, SESSION_ENDED } from "./agent-text";
+import { cleanText, payloadObject } from "./agent-text";
 import { liveItems, text, webAddresses } from "./lookup";
 import { noteProblem } from "./note-secrets";
 import { urlMatches } from "./url-match";
@@ -57,8 +57,7 @@ export async function agentWriteNoteHandler(
         item.updatedAt,
       );
     } catch (e) {
-      if (e instanceof Error && e.message === SESSION_ENDED) throw e;
-      throw new Error(CHANGED);
+      throw new Error(CHANGED, { cause: e });
     }
   });
   return { account, version: saved.updatedAt, title: saved.overview.title };
