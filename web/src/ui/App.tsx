@@ -1,4 +1,5 @@
 import { useState } from "react";
+import { AgentRequestHost } from "./agents/AgentRequestHost";
 import "./components";
 import "./styles/screens.css";
 import { Frame } from "./frame/Frame";
@@ -25,6 +26,7 @@ export function App({ engine, autoLock }: AppProps) {
     <NoticesProvider>
       <VaultProvider engine={engine} autoLock={autoLock} verify={verify.prompt}>
         <Screens />
+        <AgentRequestHost />
         <VerifyDialog request={verify.request} />
       </VaultProvider>
     </NoticesProvider>

@@ -58,3 +58,8 @@ export {
 } from "../../engine";
 export { MfaRequiredError } from "../../engine";
 export type { MfaDemand, MfaMethod } from "../../engine/session/mfa-error";
+export {
+  signInCandidates,
+  type CandidateTarget,
+  type SignInCandidate,
+} from "../../engine/handlers/agent-candidates";
