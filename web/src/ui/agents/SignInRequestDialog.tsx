@@ -87,10 +87,22 @@ export function SignInRequestDialog({
           <Button variant="secondary" onPress={deny}>
             Deny
           </Button>
-          <TrustedButton isDisabled={!canAllow} mayPress={isSteady} onPress={() => allow("timed")}>
+          <TrustedButton
+            isDisabled={!canAllow}
+            mayPress={isSteady}
+            onPress={() => {
+              allow("timed");
+            }}
+          >
             Allow for 15 minutes
           </TrustedButton>
-          <TrustedButton isDisabled={!canAllow} mayPress={isSteady} onPress={() => allow("once")}>
+          <TrustedButton
+            isDisabled={!canAllow}
+            mayPress={isSteady}
+            onPress={() => {
+              allow("once");
+            }}
+          >
             Allow once
           </TrustedButton>
         </>
