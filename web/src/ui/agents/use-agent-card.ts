@@ -13,6 +13,19 @@ export interface AgentCardData {
   setEnabled: (enabled: boolean) => void;
 }
 
+interface CardRead {
+  settings: AgentSettings | null;
+  overview: AgentOverview | null;
+}
+
+async function readCard(): Promise<CardRead> {
+  const [s, o] = await Promise.allSettled([invoke("agent_settings"), invoke("agent_overview")]);
+  return {
+    settings: s.status === "fulfilled" ? s.value : null,
+    overview: o.status === "fulfilled" ? o.value : null,
+  };
+}
+
 const EMPTY: AgentOverview = { grants: [], sessions: [], activity: [] };
 
 /** What the AI agents card shows, read from the native half and kept current by its events. */
@@ -21,16 +34,16 @@ export function useAgentCard(): AgentCardData {
   const [overview, setOverview] = useState<AgentOverview>(EMPTY);
   const [clock, setClock] = useState(() => Date.now());
 
-  const reload = useCallback(async () => {
-    const [s, o] = await Promise.allSettled([invoke("agent_settings"), invoke("agent_overview")]);
+  const show = useCallback((read: CardRead) => {
     // A failed read keeps what the card already shows.
-    if (s.status === "fulfilled") setSettings(s.value);
-    if (o.status === "fulfilled") setOverview(o.value);
+    if (read.settings !== null) setSettings(read.settings);
+    if (read.overview !== null) setOverview(read.overview);
     setClock(Date.now());
   }, []);
+  const reload = useCallback(() => readCard().then(show), [show]);
 
   useEffect(() => {
-    void reload();
+    void readCard().then(show);
     const stop = listen("agent:changed", () => {
       void reload();
     });
@@ -41,7 +54,7 @@ export function useAgentCard(): AgentCardData {
       stop();
       clearInterval(timer);
     };
-  }, [reload]);
+  }, [reload, show]);
 
   const setEnabled = useCallback((enabled: boolean) => {
     setSettings((s) => (s === null ? s : { ...s, enabled }));
