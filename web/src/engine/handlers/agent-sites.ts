@@ -48,7 +48,7 @@ export function allowedOrigin(sites: SessionSites, page: unknown): string {
   return url.origin;
 }
 
-/** Whether a saved address's origin is one the session allows. */
+/** The https origin of a saved address when the session allows it, else null. */
 export function savedOriginAllowed(sites: SessionSites, saved: string): string | null {
   const withScheme = /^[a-z][a-z0-9+.-]*:\/\//i.test(saved.trim())
     ? saved.trim()

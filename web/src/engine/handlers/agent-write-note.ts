@@ -23,10 +23,13 @@ export async function agentWriteNoteHandler(
   const item = (await liveItems(engine)).find((i) => i.id === p.itemId);
   if (item === undefined || !agentNoteKind(item))
     throw new Error("That item isn't one an agent can add notes to");
-  const covered = webAddresses(item).some((address) => {
-    const origin = savedOriginAllowed(sites, address);
-    return origin !== null && urlMatches(address, origin);
-  });
+  // Matched the way fills match, so a login saved for www.shop.example is covered by a
+  // session for shop.example, as account context lists it.
+  const covered = webAddresses(item).some((address) =>
+    sites === "all-https"
+      ? savedOriginAllowed(sites, address) !== null
+      : sites.some((origin) => urlMatches(address, origin)),
+  );
   if (!covered) throw new Error("That item isn't saved for a website this session allows");
   if (p.version !== item.updatedAt)
     throw new Error("The item changed since you read it. Read the account context again.");
