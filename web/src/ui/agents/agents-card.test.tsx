@@ -153,9 +153,8 @@ describe("AI agents card", () => {
     mount();
     const toggle = await screen.findByRole("switch", { name: "Let AI agents request sign-ins" });
     fireEvent.click(toggle);
-    expect((await screen.findByRole("alert")).textContent).toBe(
-      "Couldn't save the setting: No space left on device",
-    );
+    const notice = await screen.findByText("Couldn't save the setting: No space left on device");
+    expect(notice.closest("[data-kind]")?.getAttribute("data-kind")).toBe("danger");
     await waitFor(() => {
       expect(native.calls.filter((c) => c.cmd === "agent_settings")).toHaveLength(2);
     });
