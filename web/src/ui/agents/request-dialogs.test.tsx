@@ -108,10 +108,13 @@ async function openSignIn() {
 describe("sign-in request dialog", () => {
   it("lists matched logins first and offers only those", async () => {
     await openSignIn();
-    const radios = screen.getAllByRole("radio") as HTMLInputElement[];
+    const radios = screen.getAllByRole<HTMLInputElement>("radio");
     // Shop matches the site; Bank is there for the keyword; a login without secrets never is.
     expect(
-      radios.map((r) => [r.closest("label")?.textContent?.split(/(?=shop|bank)/)[0], r.disabled]),
+      radios.map((r) => [
+        r.closest("label")?.querySelector(".agent-candidate-title")?.textContent,
+        r.disabled,
+      ]),
     ).toEqual([
       ["Shop", false],
       ["Bank", true],
