@@ -145,6 +145,10 @@ describe("agent screens", { skip: missing }, () => {
     assert.equal(await card.locator("pre").first().textContent(), 'claude mcp add obelin -- "/usr/lib/obelin/obelin" --mcp');
     await card.scrollIntoViewIfNeeded();
     await shoot(card, page, "agents-card");
+    await card.getByRole("button", { name: "Show all 12" }).click();
+    await card.getByRole("heading", { name: "Activity" }).scrollIntoViewIfNeeded();
+    await shoot(null, page, "agents-card-activity");
+    await card.getByRole("button", { name: "Show less" }).click();
   });
 
   it("shows the sign-in request dialog and denies on Escape", async () => {
