@@ -74,9 +74,12 @@ function common(p: Record<string, unknown>) {
   };
 }
 
+// The platform's own signer, or a ten-character developer team.
+const TEAM_ID = /^(?:Apple|[A-Z0-9]{10})$/;
+
 /** A developer identifier is worth showing only in the shapes signers actually have. */
 export function validTeamId(value: unknown): value is string {
-  return typeof value === "string" && (value === "Apple" || /^[A-Z0-9]{10}$/.test(value));
+  return typeof value === "string" && TEAM_ID.test(value);
 }
 
 function target(value: unknown): SignInTarget {
