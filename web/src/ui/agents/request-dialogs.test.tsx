@@ -143,6 +143,41 @@ describe("sign-in request dialog", () => {
     expect(await answer).toMatchObject({ decision: "once", title: "Shop" });
   });
 
+  it("keeps an app's Allow buttons off until the app's developer is verified", async () => {
+    const vault = await defaultVault(engine);
+    await saveItem(engine, {
+      vaultId: vault?.id ?? "",
+      overview: { category: "login", title: "Mail app", urls: ["app:mail.exe"] },
+      details: { fields: { username: "ann", password: "pw" } },
+    });
+    let teamId: string | null = null;
+    const answer = requests.askSignIn(
+      signIn({ target: { kind: "app", name: "Mail", exe: "Mail.exe" } }),
+    );
+    render(
+      <NoticesProvider>
+        <VaultProvider engine={engine}>
+          <AgentRequestHost requests={requests} checkApp={() => Promise.resolve({ teamId })} />
+        </VaultProvider>
+      </NoticesProvider>,
+    );
+    await vi.waitFor(() => screen.getByText("Mail app"));
+    fireEvent.click(screen.getAllByRole("radio")[0] as Element);
+    wait(2100);
+    const allowOnce = screen.getByRole("button", { name: "Allow once" });
+    expect(allowOnce.hasAttribute("disabled")).toBe(true);
+    teamId = "not valid";
+    wait(2000);
+    expect(requests.current().signIn?.target).not.toHaveProperty("teamId");
+    teamId = "AB12CD34EF";
+    wait(2000);
+    await vi.waitFor(() => {
+      expect(screen.getByText("Developer: AB12CD34EF")).toBeTruthy();
+    });
+    personClick(screen.getByRole("button", { name: "Allow once" }));
+    expect(await answer).toMatchObject({ decision: "once", title: "Mail app" });
+  });
+
   it("denies on Escape", async () => {
     const { answer } = await openSignIn();
     fireEvent.keyDown(screen.getByRole("alertdialog"), { key: "Escape" });
