@@ -6,6 +6,8 @@ import { breachServices } from "./build-settings";
 import { AutoLock } from "./engine/session/auto-lock";
 import { startBackgroundSync } from "./engine/sync/background-sync";
 import { registerVaultHandlers } from "./engine/handlers/vault-handlers";
+import { registerAgentHandlers } from "./engine/handlers/agent-handlers";
+import { agentRequests, registerApprovalHandlers } from "./ui/agents/agent-requests";
 import { reportVaultState } from "./engine/handlers/vault-state-reporter";
 import { DeviceUnlock } from "./engine/session/device-unlock";
 import { FileStore } from "./engine/store/file-store";
@@ -13,7 +15,7 @@ import { IndexedDbArea } from "./engine/store/indexed-db-area";
 import { createEngineWithFiles } from "./engine/wiring/files-and-imports";
 import { sharingHooks } from "./sharing/engine-wiring";
 import { installDevMock } from "./native/dev-mock";
-import { invoke } from "./native/native";
+import { invoke, listen } from "./native/native";
 import { App } from "./ui/App";
 import { setClipboardWriter, webClipboard } from "./ui/feedback/copy";
 
@@ -53,6 +55,14 @@ exposeForAutomation(engine);
 
 const handlers = new BridgeHandlers();
 registerVaultHandlers(handlers, engine);
+registerApprovalHandlers(handlers, agentRequests);
+registerAgentHandlers(handlers, engine, {
+  commit: (opId, account) => invoke("agent_session_commit", { opId, account }),
+  done: (opId) => invoke("agent_session_done", { opId }),
+});
+listen("agent:approval-cancel", ({ id }) => {
+  agentRequests.cancel(id);
+});
 startBridgeListener(handlers).catch((e: unknown) => {
   console.error("bridge listener failed to start", e);
 });

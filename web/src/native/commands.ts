@@ -7,6 +7,51 @@ export interface AppObject {
   title: string | null;
 }
 
+export interface AgentSettings {
+  enabled: boolean;
+  exePath: string;
+  os: string;
+  websites: boolean;
+  apps: boolean;
+  websitesUnavailable?: string | null;
+  appsUnavailable?: string | null;
+}
+
+export interface AgentGrant {
+  id: string;
+  client: string;
+  itemTitle: string;
+  target: string;
+  once: boolean;
+  createdMs: number;
+  expiresMs: number;
+}
+
+export interface AgentSession {
+  id: string;
+  client: string;
+  identityTitle: string;
+  sites: string;
+  operations: string[];
+  createdMs: number;
+  expiresMs: number;
+}
+
+export interface AgentActivity {
+  atMs: number;
+  client: string;
+  action: string;
+  item: string | null;
+  target: string | null;
+  result: string;
+}
+
+export interface AgentOverview {
+  grants: AgentGrant[];
+  sessions: AgentSession[];
+  activity: AgentActivity[];
+}
+
 export interface CommandMap {
   bridge_ready: { args: undefined; result: null };
   bridge_reply: {
@@ -15,6 +60,15 @@ export interface CommandMap {
   };
   google_open: { args: { url: string }; result: null };
   agent_vault_state: { args: { unlocked: boolean }; result: null };
+  agent_settings: { args: undefined; result: AgentSettings };
+  agent_overview: { args: undefined; result: AgentOverview };
+  /** A text when session changes were still running at turn-off. */
+  agent_set_enabled: { args: { enabled: boolean }; result: string | null };
+  /** A grant id or a session id; a text when a revoked session left changes unfinished. */
+  agent_revoke: { args: { grantId: string }; result: boolean | string };
+  agent_check_app: { args: { id: string }; result: { teamId: string | null } };
+  agent_session_commit: { args: { opId: string; account: string }; result: null };
+  agent_session_done: { args: { opId: string }; result: null };
   device_key_status: { args: undefined; result: { supported: boolean; available: boolean } };
   device_key_enroll: { args: { accountId: string }; result: unknown };
   device_key_unlock: { args: { accountId: string; credentialId: string }; result: unknown };

@@ -8,6 +8,11 @@ import { setNativeTransport } from "./native";
 
 type DevAnswers = { [C in CommandName]: (args: CommandMap[C]["args"]) => CommandMap[C]["result"] };
 
+const BROWSER_LINK_UNAVAILABLE =
+  "Obelin can't verify the browser link on this system yet, so agents can't sign in to websites here.";
+const APP_DEVELOPER_UNAVAILABLE =
+  "Obelin can't check who made an app on this system yet, so agents can't sign in to desktop apps here.";
+
 function refuse(text: string): () => never {
   return () => {
     throw new Error(text);
@@ -19,6 +24,23 @@ const devAnswers: DevAnswers = {
   bridge_reply: () => null,
   google_open: () => null,
   agent_vault_state: () => null,
+  agent_settings: () => ({
+    enabled: false,
+    exePath: "",
+    os: "linux",
+    websites: false,
+    apps: false,
+    websitesUnavailable: BROWSER_LINK_UNAVAILABLE,
+    appsUnavailable: APP_DEVELOPER_UNAVAILABLE,
+  }),
+  agent_overview: () => ({ grants: [], sessions: [], activity: [] }),
+  agent_set_enabled: refuse("Couldn't save the setting: the Obelin desktop app keeps this setting"),
+  agent_revoke: () => false,
+  agent_check_app: refuse("That request is no longer open."),
+  agent_session_commit: refuse(
+    "The session ended (revoked, expired, or Obelin was locked) before Obelin made the change. Nothing was changed.",
+  ),
+  agent_session_done: () => null,
   device_key_status: () => ({ supported: false, available: false }),
   device_key_enroll: refuse(
     "Unlocking with your device isn't available in Obelin for this system yet.",

@@ -1,4 +1,5 @@
 import { useState } from "react";
+import { AgentRequestHost } from "./agents/AgentRequestHost";
 import "./components";
 import "./styles/screens.css";
 import { Frame } from "./frame/Frame";
@@ -29,6 +30,7 @@ export function App({ engine, autoLock }: AppProps) {
         <ResetProvider>
           <Screens />
         </ResetProvider>
+        <AgentRequestHost />
         <VerifyDialog request={verify.request} />
       </VaultProvider>
     </NoticesProvider>

@@ -90,3 +90,8 @@ export type { FoundRecipient, InvitationView, Recipient } from "../../sharing/in
 export type { MemberView } from "../../sharing/members";
 export type { Progress as RotationProgress } from "../../sharing/rotation";
 export type { VaultRole } from "../../engine/records/types";
+export {
+  signInCandidates,
+  type CandidateTarget,
+  type SignInCandidate,
+} from "../../engine/handlers/agent-candidates";

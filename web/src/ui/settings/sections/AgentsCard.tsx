@@ -1,4 +1,7 @@
-/** A section of the settings screen, still to be filled in. */
+import { AgentsCardView } from "../../agents/AgentsCardView";
+import { isDesktopApp } from "../../agents/desktop";
+
+/** The AI agents card: only the desktop program has agents to manage. */
 export function AgentsCard() {
-  return null;
+  return isDesktopApp() ? <AgentsCardView /> : null;
 }
