@@ -2,6 +2,7 @@
 
 #include "crypto/hashing.h"
 #include "service/second_factor.h"
+#include "service/wire_records.h"
 #include "store/item_store.h"
 #include "store/mfa_store.h"
 #include "store/session_store.h"
