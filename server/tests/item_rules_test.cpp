@@ -29,7 +29,8 @@ class ItemRules : public ::testing::Test {
   std::unique_ptr<Context> makeContext() {
     auto store = std::make_unique<FakeStore>();
     fake_ = store.get();
-    return std::make_unique<Context>(Config{}, std::move(store), std::make_shared<NoSmsSender>());
+    return std::make_unique<Context>(Config{}, std::make_shared<SystemClock>(), std::move(store),
+                                     std::make_shared<NoSmsSender>());
   }
 
   static Caller caller(const std::string& id) { return Caller{id, "session-" + id, "access", 0}; }
