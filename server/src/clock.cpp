@@ -6,7 +6,7 @@
 
 namespace obelin::server {
 
-std::int64_t nowMs() {
+std::int64_t SystemClock::nowMs() const {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::system_clock::now().time_since_epoch())
       .count();

@@ -79,6 +79,44 @@ TEST(AccessAbuse, ATravelHiddenVaultDoesNotExistForItsTraveller) {
   EXPECT_EQ(feed.body["items"][0]["version"], 1) << "no write got through while hidden";
 }
 
+// Invitations name their vault: while it is hidden by travel safety they do not exist for the
+// traveller either, as inviter or as recipient.
+TEST(AccessAbuse, InvitationsToATravelHiddenVaultDoNotExist) {
+  TestServer server;
+  auto alice = server.createAccount("alice@example.com");
+  auto bob = server.createAccount("bob@example.com");
+  auto invite = server.call("POST", "/v1/vaults/" + alice.vaultId + "/invites",
+                            Json{{"recipientAccountId", bob.id},
+                                 {"email", bob.email},
+                                 {"role", "editor"},
+                                 {"sealedKey", b64("key for bob")},
+                                 {"sealedName", b64("name for bob")},
+                                 {"proof", b64("proof")}},
+                            alice.token);
+  ASSERT_EQ(invite.status, 201) << invite.raw;
+  const auto path = "/v1/invites/" + invite.body["id"].get<std::string>();
+
+  ASSERT_EQ(server.call("PUT", "/v1/account/travel", Json{{"enabled", true}}, alice.token).status,
+            200);
+  EXPECT_EQ(server.call("DELETE", path, std::nullopt, alice.token).status, 404);
+  ASSERT_EQ(server.call("PUT", "/v1/account/travel", Json{{"enabled", true}}, bob.token).status,
+            200);
+  EXPECT_TRUE(server.call("GET", "/v1/invites", std::nullopt, bob.token).body["invites"].empty());
+  EXPECT_EQ(
+      server.call("POST", path + "/accept", Json{{"encVaultKey", b64("bob's wrap")}}, bob.token)
+          .status,
+      404);
+  EXPECT_EQ(server.call("DELETE", path, std::nullopt, bob.token).status, 404);
+
+  auto fresh = server.freshToken(bob);
+  ASSERT_EQ(server.call("PUT", "/v1/account/travel", Json{{"enabled", false}}, fresh).status, 200);
+  EXPECT_EQ(server.call("GET", "/v1/invites", std::nullopt, fresh).body["invites"].size(), 1u)
+      << "the invitation was kept, only hidden";
+  EXPECT_EQ(
+      server.call("POST", path + "/accept", Json{{"encVaultKey", b64("bob's wrap")}}, fresh).status,
+      200);
+}
+
 TEST(AccessAbuse, OnlyTheOwnerDeletesASharedVault) {
   TestServer server;
   auto alice = server.createAccount("alice@example.com");

@@ -1,16 +1,44 @@
-// The item write rules against the in-memory store: no server, no SQLite.
+// The item write rules against the service itself, over a store in a temporary folder.
 #include <gtest/gtest.h>
 
-#include "fake_store.h"
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
 #include "service/item_service.h"
+#include "store/open_store.h"
 
 namespace obelin::server::testing {
 namespace {
+
+// A folder of its own for the test's database, removed with everything in it.
+class TempFolder {
+ public:
+  TempFolder() {
+    auto pattern = (std::filesystem::temp_directory_path() / "obelin-item-rules-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
+    path_ = pattern;
+  }
+  ~TempFolder() { std::filesystem::remove_all(path_); }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
 
 class ItemRules : public ::testing::Test {
  protected:
   ItemRules() {
     auto seeded = ctx_->store->write([&]() -> Result<bool> {
+      for (const auto* who : {"alice", "bob", "carol", "dave"}) {
+        AccountRecord a;
+        a.id = who;
+        a.email = std::string(who) + "@example.com";
+        a.kdf = "{}";
+        ctx_->store->accounts().insert(a);
+      }
       auto& vaults = ctx_->store->vaults();
       vaults.insertVault(VaultRecord{"v1", "alice", "name", 1, false, false});
       vaults.insertVault(VaultRecord{"v2", "dave", "name", 1, false, false});
@@ -27,16 +55,26 @@ class ItemRules : public ::testing::Test {
   }
 
   std::unique_ptr<Context> makeContext() {
-    auto store = std::make_unique<FakeStore>();
-    fake_ = store.get();
-    return std::make_unique<Context>(Config{}, std::move(store), std::make_shared<NoSmsSender>());
+    auto clock = std::make_shared<SystemClock>();
+    auto store = openStore("sqlite", (folder_.path() / "obelin.db").string(), clock);
+    if (!store) throw std::runtime_error(store.error());
+    return std::make_unique<Context>(Config{}, std::move(clock), std::move(*store),
+                                     std::make_shared<NoSmsSender>());
   }
 
   static Caller caller(const std::string& id) { return Caller{id, "session-" + id, "access", 0}; }
 
-  const ItemRecord& stored(const std::string& id) const { return fake_->data().items.at(id); }
+  ItemRecord stored(const std::string& id) const {
+    auto row = ctx_->store->read([&]() -> Result<ItemRecord> {
+      auto item = ctx_->store->items().item(id, "");
+      if (!item) return fail(404, "Item not found");
+      return *item;
+    });
+    EXPECT_TRUE(row) << id << " is gone";
+    return row.value_or(ItemRecord{});
+  }
 
-  FakeStore* fake_ = nullptr;
+  TempFolder folder_;
   std::unique_ptr<Context> ctx_ = makeContext();
   ItemService items_{*ctx_};
 };

@@ -9,14 +9,13 @@
 namespace obelin::server::testing {
 namespace {
 
-std::string totpNow(const std::string& secret, std::int64_t offsetMs = 0, int steps = 0) {
-  const auto now = (nowMs() + offsetMs) / 1000;
+std::string totpNow(const TestServer& server, const std::string& secret, int steps = 0) {
+  const auto now = server.now() / 1000;
   return totp::code(*totp::fromBase32(secret), totp::stepAt(now) + steps);
 }
 
 // Turns on an authenticator app for the account and returns its secret and backup codes.
-std::pair<std::string, Json> enableTotp(TestServer& server, const TestAccount& a,
-                                        std::int64_t clockOffsetMs = 0) {
+std::pair<std::string, Json> enableTotp(TestServer& server, const TestAccount& a) {
   auto fresh = server.freshToken(a);
   auto begin = server.call("POST", "/v1/account/mfa/totp/begin", Json::object(), fresh);
   EXPECT_EQ(begin.status, 200) << begin.raw;
@@ -27,8 +26,7 @@ std::pair<std::string, Json> enableTotp(TestServer& server, const TestAccount& a
   EXPECT_EQ(wrong.status, 400);
   EXPECT_NE(wrong.body["error"].get<std::string>().find("code"), std::string::npos);
   auto ok = server.call("POST", "/v1/account/mfa/totp/confirm",
-                        Json{{"code", totpNow(secret, clockOffsetMs, -1)}, {"trustDevice", false}},
-                        fresh);
+                        Json{{"code", totpNow(server, secret, -1)}, {"trustDevice", false}}, fresh);
   EXPECT_EQ(ok.status, 200) << ok.raw;
   EXPECT_EQ(ok.body["totp"], true);
   EXPECT_EQ(ok.body["backupCodes"].size(), 10u);
@@ -54,7 +52,7 @@ TEST(SecondFactor, TotpDemandCarriesM2AndCodesWorkOnce) {
   auto ok = server.call("POST", "/v1/auth/mfa/verify",
                         Json{{"mfaToken", mfaToken},
                              {"method", "totp"},
-                             {"code", totpNow(secret, 0, 1)},
+                             {"code", totpNow(server, secret, 1)},
                              {"trustDevice", true},
                              {"deviceName", "Phone"}});
   ASSERT_EQ(ok.status, 200) << ok.raw;
@@ -62,9 +60,9 @@ TEST(SecondFactor, TotpDemandCarriesM2AndCodesWorkOnce) {
   const std::string deviceToken = ok.body["deviceToken"];
 
   // The used token is gone and says to start again.
-  auto reused =
-      server.call("POST", "/v1/auth/mfa/verify",
-                  Json{{"mfaToken", mfaToken}, {"method", "totp"}, {"code", totpNow(secret)}});
+  auto reused = server.call(
+      "POST", "/v1/auth/mfa/verify",
+      Json{{"mfaToken", mfaToken}, {"method", "totp"}, {"code", totpNow(server, secret)}});
   EXPECT_EQ(reused.status, 401);
   EXPECT_EQ(reused.body["restart"], true);
 
@@ -73,7 +71,7 @@ TEST(SecondFactor, TotpDemandCarriesM2AndCodesWorkOnce) {
   auto replay = server.call("POST", "/v1/auth/mfa/verify",
                             Json{{"mfaToken", second.body["mfaToken"]},
                                  {"method", "totp"},
-                                 {"code", totpNow(secret, 0, 1)}});
+                                 {"code", totpNow(server, secret, 1)}});
   EXPECT_EQ(replay.status, 401);
 
   // A backup code works once.
@@ -162,13 +160,13 @@ TEST(SecondFactor, SetupExpiresAndDisablingForgetsTrust) {
   auto begin = server.call("POST", "/v1/account/mfa/totp/begin", Json::object(), fresh);
   server.advanceClock(11 * 60 * 1000);
   auto late = server.call("POST", "/v1/account/mfa/totp/confirm",
-                          Json{{"code", totpNow(begin.body["secret"], 11 * 60 * 1000)}}, fresh);
+                          Json{{"code", totpNow(server, begin.body["secret"])}}, fresh);
   EXPECT_EQ(late.status, 403);
   EXPECT_EQ(late.body["error"], "That took too long. Start again.");
   // Fresh-only endpoints refuse an old session.
   EXPECT_EQ(server.call("POST", "/v1/account/mfa/totp/begin", Json::object(), fresh).status, 403);
 
-  auto [secret, codes] = enableTotp(server, alice, 11 * 60 * 1000);
+  auto [secret, codes] = enableTotp(server, alice);
   auto demand = server.signIn(alice);
   auto verified = server.call("POST", "/v1/auth/mfa/verify",
                               Json{{"mfaToken", demand.body["mfaToken"]},

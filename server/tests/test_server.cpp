@@ -34,7 +34,7 @@ TestServer::TestServer(Config config) {
   config.logRequests = false;
   config.threads = 8;
   sms_ = std::make_shared<RecordingSmsSender>();
-  auto app = ServerApp::create(config, sms_);
+  auto app = ServerApp::create(config, sms_, clock_);
   if (!app) throw std::runtime_error(app.error());
   app_ = std::move(*app);
   auto port = app_->bind();

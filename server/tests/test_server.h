@@ -10,6 +10,7 @@
 
 #include "crypto/encoding.h"
 #include "http/server_app.h"
+#include "movable_clock.h"
 #include "service/sms_sender.h"
 
 namespace obelin::server::testing {
@@ -51,7 +52,8 @@ class TestServer {
                 const std::optional<Bytes>& x = std::nullopt);
   std::string freshToken(const TestAccount& a);
 
-  void advanceClock(std::int64_t ms) { app_->context().clockOffsetMs += ms; }
+  void advanceClock(std::int64_t ms) { clock_->advance(ms); }
+  std::int64_t now() const { return clock_->nowMs(); }
   RecordingSmsSender& sms() { return *sms_; }
   int port() const { return port_; }
   const std::string& databasePath() const { return dbPath_; }
@@ -60,6 +62,7 @@ class TestServer {
   std::string dir_;
   std::string dbPath_;
   std::shared_ptr<RecordingSmsSender> sms_;
+  std::shared_ptr<MovableClock> clock_ = std::make_shared<MovableClock>();
   std::unique_ptr<ServerApp> app_;
   std::thread thread_;
   int port_ = 0;

@@ -55,7 +55,6 @@ NewAccount newAccount(const Json& body) {
     if (version != kTermsVersion)
       throw FieldError("termsVersion must be " + std::string(kTermsVersion));
     n.account.termsVersion = version;
-    n.account.termsAcceptedAt = nowMs();
   }
   n.vaultId = vault.uuid("vaultId");
   n.vaultEncName = vault.sealed("encName", 65536);

@@ -100,15 +100,17 @@ GateLimits gateLimits(const Config& c) {
 }  // namespace
 
 std::expected<std::unique_ptr<ServerApp>, std::string> ServerApp::create(
-    Config config, std::shared_ptr<SmsSender> sms) {
-  auto store = openStore(config.store, config.databasePath);
+    Config config, std::shared_ptr<SmsSender> sms, std::shared_ptr<const Clock> clock) {
+  if (!clock) clock = std::make_shared<SystemClock>();
+  auto store = openStore(config.store, config.databasePath, clock);
   if (!store) return std::unexpected(store.error());
   if (!sms) {
     sms = config.smsTestFile.empty() ? std::shared_ptr<SmsSender>(std::make_shared<NoSmsSender>())
                                      : std::make_shared<RecordingSmsSender>(config.smsTestFile);
   }
   std::unique_ptr<ServerApp> app(new ServerApp());
-  app->ctx_ = std::make_unique<Context>(std::move(config), std::move(*store), std::move(sms));
+  app->ctx_ = std::make_unique<Context>(std::move(config), std::move(clock), std::move(*store),
+                                        std::move(sms));
   const auto& c = app->ctx_->config;
   SSL_CTX* tls = nullptr;
   std::function<bool(httplib::Stream&, bool&)> answerOne;

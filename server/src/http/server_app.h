@@ -20,8 +20,10 @@ class ConnectionGate;
 // The whole server: store, services and the HTTP(S) listener.
 class ServerApp {
  public:
+  // Without a sender or a clock, the configured sender and the system clock.
   static std::expected<std::unique_ptr<ServerApp>, std::string> create(
-      Config config, std::shared_ptr<SmsSender> sms = nullptr);
+      Config config, std::shared_ptr<SmsSender> sms = nullptr,
+      std::shared_ptr<const Clock> clock = nullptr);
   ~ServerApp();
 
   // Binds the configured address; returns the bound port (useful with port 0).

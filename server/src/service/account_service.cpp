@@ -2,6 +2,7 @@
 
 #include "crypto/hashing.h"
 #include "service/second_factor.h"
+#include "service/wire_records.h"
 #include "store/item_store.h"
 #include "store/mfa_store.h"
 #include "store/session_store.h"
@@ -24,7 +25,9 @@ Result<nlohmann::json> AccountService::create(const NewAccount& n) {
     }
     auto& vaults = ctx_.store->vaults();
     if (vaults.vault(n.vaultId)) return fail(409, "A vault with that id already exists");
-    accounts.insert(n.account);
+    auto account = n.account;
+    if (account.termsVersion) account.termsAcceptedAt = ctx_.now();
+    accounts.insert(account);
     vaults.insertVault(VaultRecord{n.vaultId, n.account.id, n.vaultEncName, 1, false, false});
     vaults.insertMember(Membership{n.vaultId, n.account.id, "manager", n.vaultEncKey, 1});
     auto answer = auth_.openSession(n.account.id, "access", n.deviceName);

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "clock.h"
@@ -18,19 +16,20 @@ class AuthService;
 // What every service shares: configuration, the store, the clock, limits and the sender.
 struct Context {
   Config config;
+  std::shared_ptr<const Clock> clock;
   std::unique_ptr<Store> store;
   std::shared_ptr<SmsSender> sms;
   RateLimiter limiter;
-  // Tests move time forward through this; zero means the real clock.
-  std::atomic<std::int64_t> clockOffsetMs{0};
 
-  Context(Config c, std::unique_ptr<Store> storage, std::shared_ptr<SmsSender> sender)
+  Context(Config c, std::shared_ptr<const Clock> time, std::unique_ptr<Store> storage,
+          std::shared_ptr<SmsSender> sender)
       : config(std::move(c)),
+        clock(std::move(time)),
         store(std::move(storage)),
         sms(std::move(sender)),
         limiter(config.rateLimits) {}
 
-  std::int64_t now() const { return nowMs() + clockOffsetMs.load(); }
+  std::int64_t now() const { return clock->nowMs(); }
 };
 
 // The signed-in caller of a request.

@@ -1,6 +1,7 @@
 #include "service/item_service.h"
 
 #include "service/vault_access.h"
+#include "service/wire_records.h"
 #include "store/file_store.h"
 #include "store/item_store.h"
 

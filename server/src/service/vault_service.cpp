@@ -337,7 +337,8 @@ Result<nlohmann::json> VaultService::invitations(const Caller& c) {
     auto list = nlohmann::json::array();
     for (const auto& i : ctx_.store->vaults().invitesForRecipient(c.accountId)) {
       auto inviter = accounts.byId(i.inviterId);
-      if (!inviter) continue;
+      auto v = ctx_.store->vaults().vault(i.vaultId);
+      if (!inviter || !v || hiddenByTravel(*ctx_.store, *v, c.accountId)) continue;
       list.push_back({{"id", i.id},
                       {"vaultId", i.vaultId},
                       {"role", i.role},
@@ -363,7 +364,9 @@ Result<nlohmann::json> VaultService::accept(const Caller& c, const std::string& 
       return fail(404, "That invitation is no longer available");
     }
     auto v = store.vault(invite->vaultId);
-    if (!v) return fail(404, "That invitation is no longer available");
+    if (!v || hiddenByTravel(*ctx_.store, *v, c.accountId)) {
+      return fail(404, "That invitation is no longer available");
+    }
     store.removeInvite(inviteId);
     if (!store.membership(v->id, c.accountId)) {
       // The invitation always carries the vault's current key (rotations re-issue it).
@@ -378,7 +381,11 @@ Result<nlohmann::json> VaultService::deleteInvite(const Caller& c, const std::st
   return ctx_.store->write([&]() -> Result<nlohmann::json> {
     auto& store = ctx_.store->vaults();
     auto invite = store.invite(inviteId);
-    if (!invite) return fail(404, "That invitation is no longer available");
+    auto v = invite ? store.vault(invite->vaultId) : std::nullopt;
+    // A vault hidden by travel safety has no invitations either, whoever asks.
+    if (!v || hiddenByTravel(*ctx_.store, *v, c.accountId)) {
+      return fail(404, "That invitation is no longer available");
+    }
     bool allowed = invite->recipientId == c.accountId || invite->inviterId == c.accountId;
     if (!allowed) {
       auto m = store.membership(invite->vaultId, c.accountId);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
@@ -56,7 +55,5 @@ class AccountStore {
   virtual void setSmsPhone(const std::string& id, const std::optional<std::string>& phone) = 0;
   virtual void remove(const std::string& id) = 0;
 };
-
-nlohmann::json accountJson(const AccountRecord& a);
 
 }  // namespace obelin::server

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,7 +46,5 @@ class ItemStore {
   virtual std::vector<std::pair<std::string, std::int64_t>> liveVersions(
       const std::string& vaultId) = 0;
 };
-
-nlohmann::json itemJson(const ItemRecord& item);
 
 }  // namespace obelin::server

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "clock.h"
 #include "store/store.h"
 
 namespace obelin::server {
@@ -11,6 +12,7 @@ namespace obelin::server {
 // Opens the backend a deployment names: "sqlite", the embedded zero-configuration store, keeps
 // everything in the file at `location`.
 std::expected<std::unique_ptr<Store>, std::string> openStore(const std::string& backend,
-                                                             const std::string& location);
+                                                             const std::string& location,
+                                                             std::shared_ptr<const Clock> clock);
 
 }  // namespace obelin::server

@@ -10,7 +10,7 @@
 namespace obelin::server {
 namespace {
 
-std::expected<void, std::string> migrate(sqlite3* db) {
+std::expected<void, std::string> migrate(sqlite3* db, const Clock& clock) {
   char* err = nullptr;
   auto run = [&](const std::string& sql) -> std::expected<void, std::string> {
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
@@ -35,7 +35,7 @@ std::expected<void, std::string> migrate(sqlite3* db) {
     // Each migration and its record commit together, so a crash never half-applies one.
     const std::string sql = "BEGIN IMMEDIATE;\n" + std::string(m.sql) +
                             "\nINSERT INTO schema_migrations VALUES ('" + std::string(m.name) +
-                            "', " + std::to_string(nowMs()) + ");\nCOMMIT;";
+                            "', " + std::to_string(clock.nowMs()) + ");\nCOMMIT;";
     if (auto r = run(sql); !r) {
       sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
       return std::unexpected("migration " + std::string(m.name) + " failed: " + r.error());
@@ -76,7 +76,8 @@ bool Row::isNull(int col) const {
   return sqlite3_column_type(stmt_, col) == SQLITE_NULL;
 }
 
-std::expected<std::unique_ptr<Db>, std::string> Db::open(const std::string& path) {
+std::expected<std::unique_ptr<Db>, std::string> Db::open(const std::string& path,
+                                                         const Clock& clock) {
   sqlite3* raw = nullptr;
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
   if (sqlite3_open_v2(path.c_str(), &raw, flags, nullptr) != SQLITE_OK) {
@@ -94,7 +95,7 @@ std::expected<std::unique_ptr<Db>, std::string> Db::open(const std::string& path
                              sqlite3_errmsg(raw));
     }
   }
-  if (auto r = migrate(raw); !r) return std::unexpected(r.error());
+  if (auto r = migrate(raw, clock); !r) return std::unexpected(r.error());
   db->startCheckpointer(path);
   return db;
 }

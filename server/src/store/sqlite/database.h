@@ -20,6 +20,8 @@
 
 namespace obelin::server {
 
+class Clock;
+
 // Thrown only inside the store and turned into an error value at the transaction boundary.
 struct DbError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -43,7 +45,8 @@ class Row {
 // lock with cached statements is faster here than a pool of connections.
 class Db {
  public:
-  static std::expected<std::unique_ptr<Db>, std::string> open(const std::string& path);
+  static std::expected<std::unique_ptr<Db>, std::string> open(const std::string& path,
+                                                              const Clock& clock);
   ~Db();
   Db(const Db&) = delete;
   Db& operator=(const Db&) = delete;

@@ -1,7 +1,5 @@
 #include "store/sqlite/sqlite_account_store.h"
 
-#include "clock.h"
-
 namespace obelin::server {
 namespace {
 
@@ -59,7 +57,7 @@ void SqliteAccountStore::insert(const AccountRecord& a) {
       "srp_group, srp_salt, srp_verifier, terms_version, terms_accepted_at, created_at) "
       "VALUES (?, ?, ?, ?, ?, ?, 'RFC5054-2048', ?, ?, ?, ?, ?)",
       a.id, a.email, a.kdf, a.secretKeyVersion, a.encKeyset, a.publicKey, a.srpSalt, a.srpVerifier,
-      a.termsVersion, a.termsAcceptedAt, nowMs());
+      a.termsVersion, a.termsAcceptedAt, clock_.nowMs());
 }
 
 void SqliteAccountStore::setPassword(const std::string& id, const PasswordMaterial& m) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clock.h"
 #include "store/account_store.h"
 #include "store/sqlite/database.h"
 
@@ -7,7 +8,7 @@ namespace obelin::server {
 
 class SqliteAccountStore final : public AccountStore {
  public:
-  explicit SqliteAccountStore(Db& db) : db_(db) {}
+  SqliteAccountStore(Db& db, const Clock& clock) : db_(db), clock_(clock) {}
 
   std::optional<AccountRecord> byId(const std::string& id) override;
   std::optional<AccountRecord> byEmail(const std::string& email) override;
@@ -26,6 +27,7 @@ class SqliteAccountStore final : public AccountStore {
 
  private:
   Db& db_;
+  const Clock& clock_;
 };
 
 }  // namespace obelin::server

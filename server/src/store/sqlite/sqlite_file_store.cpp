@@ -1,7 +1,5 @@
 #include "store/sqlite/sqlite_file_store.h"
 
-#include "clock.h"
-
 namespace obelin::server {
 
 std::optional<FileRecord> SqliteFileStore::file(const std::string& id) {
@@ -22,7 +20,7 @@ void SqliteFileStore::insert(const FileRecord& f, const Bytes& data) {
   db_.exec(
       "INSERT INTO files (id, account_id, vault_id, item_id, sha256, size, data, created_at) "
       "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-      f.id, f.accountId, f.vaultId, f.itemId, f.sha256, f.size, data, nowMs());
+      f.id, f.accountId, f.vaultId, f.itemId, f.sha256, f.size, data, clock_.nowMs());
 }
 
 void SqliteFileStore::remove(const std::string& id) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clock.h"
 #include "store/file_store.h"
 #include "store/sqlite/database.h"
 
@@ -7,7 +8,7 @@ namespace obelin::server {
 
 class SqliteFileStore final : public FileStore {
  public:
-  explicit SqliteFileStore(Db& db) : db_(db) {}
+  SqliteFileStore(Db& db, const Clock& clock) : db_(db), clock_(clock) {}
 
   std::optional<FileRecord> file(const std::string& id) override;
   std::optional<Bytes> data(const std::string& id) override;
@@ -18,6 +19,7 @@ class SqliteFileStore final : public FileStore {
 
  private:
   Db& db_;
+  const Clock& clock_;
 };
 
 }  // namespace obelin::server

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "clock.h"
 #include "store/sqlite/database.h"
 #include "store/sqlite/sqlite_account_store.h"
 #include "store/sqlite/sqlite_file_store.h"
@@ -19,7 +20,8 @@ namespace obelin::server {
 // The embedded store: one SQLite file in WAL mode, migrated on open.
 class SqliteStore final : public Store {
  public:
-  static std::expected<std::unique_ptr<Store>, std::string> open(const std::string& path);
+  static std::expected<std::unique_ptr<Store>, std::string> open(
+      const std::string& path, std::shared_ptr<const Clock> clock);
 
   AccountStore& accounts() override { return accounts_; }
   SessionStore& sessions() override { return sessions_; }
@@ -36,16 +38,18 @@ class SqliteStore final : public Store {
   }
 
  private:
-  explicit SqliteStore(std::unique_ptr<Db> db)
-      : db_(std::move(db)),
-        accounts_(*db_),
+  SqliteStore(std::unique_ptr<Db> db, std::shared_ptr<const Clock> clock)
+      : clock_(std::move(clock)),
+        db_(std::move(db)),
+        accounts_(*db_, *clock_),
         sessions_(*db_),
         mfa_(*db_),
-        vaults_(*db_),
+        vaults_(*db_, *clock_),
         items_(*db_),
-        files_(*db_),
+        files_(*db_, *clock_),
         shares_(*db_) {}
 
+  std::shared_ptr<const Clock> clock_;
   std::unique_ptr<Db> db_;
   SqliteAccountStore accounts_;
   SqliteSessionStore sessions_;
@@ -57,10 +61,10 @@ class SqliteStore final : public Store {
 };
 
 inline std::expected<std::unique_ptr<Store>, std::string> SqliteStore::open(
-    const std::string& path) {
-  auto db = Db::open(path);
+    const std::string& path, std::shared_ptr<const Clock> clock) {
+  auto db = Db::open(path, *clock);
   if (!db) return std::unexpected(db.error());
-  return std::unique_ptr<Store>(new SqliteStore(std::move(*db)));
+  return std::unique_ptr<Store>(new SqliteStore(std::move(*db), std::move(clock)));
 }
 
 }  // namespace obelin::server

@@ -1,7 +1,5 @@
 #include "store/sqlite/sqlite_vault_store.h"
 
-#include "clock.h"
-
 namespace obelin::server {
 namespace {
 
@@ -44,7 +42,7 @@ void SqliteVaultStore::insertVault(const VaultRecord& v) {
   db_.exec(
       "INSERT INTO vaults (id, owner_id, enc_name, key_version, needs_rotation, travel_safe, "
       "created_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
-      v.id, v.ownerId, v.encName, v.keyVersion, v.needsRotation, v.travelSafe, nowMs());
+      v.id, v.ownerId, v.encName, v.keyVersion, v.needsRotation, v.travelSafe, clock_.nowMs());
 }
 
 void SqliteVaultStore::setName(const std::string& id, const std::string& encName) {
@@ -87,7 +85,7 @@ void SqliteVaultStore::insertMember(const Membership& m) {
   db_.exec(
       "INSERT INTO vault_members (vault_id, account_id, role, enc_vault_key, member_key_version, "
       "joined_at) VALUES (?, ?, ?, ?, ?, ?)",
-      m.vaultId, m.accountId, m.role, m.encVaultKey, m.memberKeyVersion, nowMs());
+      m.vaultId, m.accountId, m.role, m.encVaultKey, m.memberKeyVersion, clock_.nowMs());
 }
 
 void SqliteVaultStore::setMemberKey(const std::string& vaultId, const std::string& accountId,

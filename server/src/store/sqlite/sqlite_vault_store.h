@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clock.h"
 #include "store/sqlite/database.h"
 #include "store/vault_store.h"
 
@@ -7,7 +8,7 @@ namespace obelin::server {
 
 class SqliteVaultStore final : public VaultStore {
  public:
-  explicit SqliteVaultStore(Db& db) : db_(db) {}
+  SqliteVaultStore(Db& db, const Clock& clock) : db_(db), clock_(clock) {}
 
   std::optional<VaultRecord> vault(const std::string& id) override;
   void insertVault(const VaultRecord& v) override;
@@ -45,6 +46,7 @@ class SqliteVaultStore final : public VaultStore {
 
  private:
   Db& db_;
+  const Clock& clock_;
 };
 
 }  // namespace obelin::server

@@ -1,8 +1,17 @@
-#include "store/item_store.h"
+#include "service/wire_records.h"
 
 #include "clock.h"
 
 namespace obelin::server {
+
+nlohmann::json accountJson(const AccountRecord& a) {
+  return {{"accountId", a.id},
+          {"email", a.email},
+          {"kdf", nlohmann::json::parse(a.kdf)},
+          {"secretKeyVersion", a.secretKeyVersion},
+          {"encKeyset", a.encKeyset},
+          {"publicKey", a.publicKey}};
+}
 
 nlohmann::json itemJson(const ItemRecord& i) {
   return {{"id", i.id},
