@@ -15,6 +15,7 @@ import { sharingHooks } from "./sharing/engine-wiring";
 import { installDevMock } from "./native/dev-mock";
 import { invoke } from "./native/native";
 import { App } from "./ui/App";
+import { registerFiles } from "./ui/attachments/register";
 import { setClipboardWriter, webClipboard } from "./ui/feedback/copy";
 
 if (!window.__obelin) {
@@ -48,6 +49,7 @@ const withFiles = createEngineWithFiles({
   health: breachServices,
 });
 const engine = withFiles.engine;
+registerFiles(withFiles);
 
 exposeForAutomation(engine);
 

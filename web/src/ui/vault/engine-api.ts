@@ -90,3 +90,18 @@ export type { FoundRecipient, InvitationView, Recipient } from "../../sharing/in
 export type { MemberView } from "../../sharing/members";
 export type { Progress as RotationProgress } from "../../sharing/rotation";
 export type { VaultRole } from "../../engine/records/types";
+export {
+  backupFileName,
+  cleanName,
+  read1pux,
+  type EngineWithFiles,
+  type ExportProgress,
+  type ImportProgress,
+  type ImportSummary,
+} from "../../engine";
+export { MAX_ATTACHMENTS, MAX_FILE_BYTES, TOO_MANY, tooBig } from "../../engine/files/texts";
+export {
+  IMPORT_TOO_BIG,
+  MAX_IMPORT_BYTES,
+  PUX_ARCHIVE_TOO_BIG,
+} from "../../engine/importers/texts";
