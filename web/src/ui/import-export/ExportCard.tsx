@@ -1,5 +1,5 @@
 import { Download } from "lucide-react";
-import { useState } from "react";
+import { useId, useState } from "react";
 import { saveFile } from "../attachments/save-file";
 import { useFiles } from "../attachments/files-context";
 import { Button, PasswordField } from "../components";
@@ -11,6 +11,7 @@ import { ProgressLine } from "./ProgressLine";
 
 export function ExportCard() {
   const files = useFiles();
+  const titleId = useId();
   const call = useCall();
   const notify = useNotify();
   const [password, setPassword] = useState("");
@@ -39,8 +40,10 @@ export function ExportCard() {
   };
 
   return (
-    <div className="ie-card">
-      <h3 className="ie-card-title">Export encrypted backup</h3>
+    <section className="ie-card" aria-labelledby={titleId}>
+      <h3 id={titleId} className="ie-card-title">
+        Export encrypted backup
+      </h3>
       <p className="ie-lead">
         Every item outside the Trash, with its files, sealed with a password you choose here.
       </p>
@@ -74,6 +77,6 @@ export function ExportCard() {
           Download backup
         </Button>
       </div>
-    </div>
+    </section>
   );
 }

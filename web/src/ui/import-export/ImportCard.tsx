@@ -32,6 +32,7 @@ export function ImportCard({ fileRef }: { fileRef: Ref<HTMLInputElement> }) {
   const call = useCall();
   const { vaults } = useVaultData();
   const fileId = useId();
+  const titleId = useId();
   const hintId = useId();
   const writable = writableVaults(vaults);
   const [chosen, setChosen] = useState<Chosen | null>(null);
@@ -108,8 +109,10 @@ export function ImportCard({ fileRef }: { fileRef: Ref<HTMLInputElement> }) {
   const working = stage.name !== "idle";
   const needsPassword = chosen?.kind === "backup";
   return (
-    <div className="ie-card">
-      <h3 className="ie-card-title">Import from a file</h3>
+    <section className="ie-card" aria-labelledby={titleId}>
+      <h3 id={titleId} className="ie-card-title">
+        Import from a file
+      </h3>
       <p className="ie-lead" id={hintId}>
         An Obelin backup, a CSV export from your browser or another password manager, or a 1Password
         export (.1pux). Items are added; nothing already in your vault is changed.
@@ -197,6 +200,6 @@ export function ImportCard({ fileRef }: { fileRef: Ref<HTMLInputElement> }) {
         </Button>
       </div>
       {summary !== null && <ImportSummaryCard summary={summary} />}
-    </div>
+    </section>
   );
 }
