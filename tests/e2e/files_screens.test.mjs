@@ -87,7 +87,7 @@ describe("file screens", { skip: missing }, () => {
     const card = importCard(p);
     await card.getByLabel("File").setInputFiles(file);
     if (password !== undefined) await card.getByLabel("Backup password").fill(password);
-    await card.getByRole("button", { name: "Import" }).click();
+    await card.getByRole("button", { name: "Import", exact: true }).click();
     return card.getByRole("status");
   }
 
