@@ -66,7 +66,7 @@ export function AttachmentsEditor({ item, onStage }: AttachmentsEditorProps) {
 
   return (
     <section className="attachments attachments-editor" aria-labelledby={headingId}>
-      <h3 id={headingId} className="attachments-title">
+      <h3 id={headingId} className="attachments-title attachments-title-editor">
         Attachments
       </h3>
       {(kept.length > 0 || added.length > 0) && (
