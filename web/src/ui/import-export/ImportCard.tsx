@@ -3,6 +3,7 @@ import { useEffect, useId, useRef, useState, type Ref } from "react";
 import { useFiles } from "../attachments/files-context";
 import { Button, PasswordField, Select } from "../components";
 import { errorText } from "../feedback/error-text";
+import { useNotify } from "../feedback/notices";
 import { startingVault, vaultChoiceLabel, writableVaults } from "../items/editor-form";
 import {
   IMPORT_TOO_BIG,
@@ -13,7 +14,7 @@ import {
   type ImportSummary,
 } from "../vault/engine-api";
 import { useCall, useVaultData } from "../vault/vault-context";
-import { importKind, progressText, type ImportKind } from "./import-texts";
+import { importKind, progressText, summaryView, type ImportKind } from "./import-texts";
 import { ImportSummaryCard } from "./ImportSummaryCard";
 import { ProgressLine } from "./ProgressLine";
 
@@ -30,6 +31,7 @@ type Stage =
 export function ImportCard({ fileRef }: { fileRef: Ref<HTMLInputElement> }) {
   const files = useFiles();
   const call = useCall();
+  const notify = useNotify();
   const { vaults } = useVaultData();
   const fileId = useId();
   const titleId = useId();
@@ -44,8 +46,14 @@ export function ImportCard({ fileRef }: { fileRef: Ref<HTMLInputElement> }) {
   const abort = useRef<AbortController | null>(null);
   const target = writable.some((v) => v.id === vaultId) ? vaultId : startingVault(vaults);
 
-  // A cancelled screen stops the import between batches instead of leaving it running unseen.
-  useEffect(() => () => abort.current?.abort(), []);
+  // Leaving settings doesn't stop an import; its outcome then arrives as a notice instead.
+  const shown = useRef(true);
+  useEffect(() => {
+    shown.current = true;
+    return () => {
+      shown.current = false;
+    };
+  }, []);
 
   const choose = async (file: File | undefined) => {
     setFailure(null);
@@ -96,10 +104,12 @@ export function ImportCard({ fileRef }: { fileRef: Ref<HTMLInputElement> }) {
         }),
       );
       setSummary(result);
+      if (!shown.current) notify(summaryView(result).lines.join(" ").replace(/:$/, "."), "success");
       setChosen(null);
       setPassword("");
     } catch (e) {
       setFailure(errorText(e));
+      if (!shown.current) notify(errorText(e), "danger");
     } finally {
       abort.current = null;
       setStage({ name: "idle" });
