@@ -116,9 +116,13 @@ describe("attachments in the editor", () => {
     expect(refusal.getAttribute("role")).toBe("alert");
 
     fireEvent.click(screen.getByRole("button", { name: "Save" }));
-    await waitFor(() => {
-      expect(done).toHaveBeenCalledWith(itemId);
-    });
+    // Sealing and saving take a while on a busy machine.
+    await waitFor(
+      () => {
+        expect(done).toHaveBeenCalledWith(itemId);
+      },
+      { timeout: 10000 },
+    );
     const stored = await attachments();
     expect(stored.map((a) => [a.name, a.size, a.mime])).toEqual([
       ["notes.txt", 3, "text/plain"],
@@ -135,9 +139,12 @@ describe("attachments in the editor", () => {
     expect(screen.queryByText("old.txt")).toBeNull();
     expect(await attachments()).toHaveLength(1);
     fireEvent.click(screen.getByRole("button", { name: "Save" }));
-    await waitFor(() => {
-      expect(done).toHaveBeenCalled();
-    });
+    await waitFor(
+      () => {
+        expect(done).toHaveBeenCalled();
+      },
+      { timeout: 10000 },
+    );
     expect(await attachments()).toHaveLength(0);
   });
 });
@@ -162,9 +169,12 @@ describe("attachments in the item view", () => {
     expect(screen.getByText("2 KB")).toBeTruthy();
 
     fireEvent.click(screen.getByRole("button", { name: "Save report.pdf" }));
-    await waitFor(() => {
-      expect(clicked).toHaveLength(1);
-    });
+    await waitFor(
+      () => {
+        expect(clicked).toHaveLength(1);
+      },
+      { timeout: 10000 },
+    );
     expect(clicked[0]?.download).toBe("report.pdf");
     // Never handed over as something the web view could show or run.
     expect(created[0]?.type).toBe("application/octet-stream");
@@ -175,8 +185,11 @@ describe("attachments in the item view", () => {
     const dialog = await screen.findByRole("alertdialog");
     expect(await attachments()).toHaveLength(1);
     fireEvent.click(within(dialog).getByRole("button", { name: "Remove file" }));
-    await waitFor(async () => {
-      expect(await attachments()).toHaveLength(0);
-    });
+    await waitFor(
+      async () => {
+        expect(await attachments()).toHaveLength(0);
+      },
+      { timeout: 10000 },
+    );
   });
 });

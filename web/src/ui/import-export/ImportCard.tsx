@@ -95,7 +95,7 @@ export function ImportCard({ fileRef }: { fileRef: Ref<HTMLInputElement> }) {
       setStage({ name: "importing", progress: { done: 0, total: 0 } });
       const result = await call(() =>
         files.importData(input, {
-          vaultId: target,
+          ...(target === "" ? {} : { vaultId: target }),
           ...(chosen.kind === "backup" ? { password } : {}),
           signal: controller.signal,
           onProgress: (progress) => {

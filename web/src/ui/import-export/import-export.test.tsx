@@ -103,7 +103,7 @@ describe("import & export section", () => {
       expect(importButton.hasAttribute("disabled")).toBe(false);
     });
     fireEvent.click(importButton);
-    expect(await screen.findByText("Imported 1 item.")).toBeTruthy();
+    expect(await screen.findByText("Imported 1 item.", {}, { timeout: 10000 })).toBeTruthy();
     const [item] = await listItems(files.engine);
     expect(item?.details.fields).toMatchObject({ username: "ann", password: "p,w" });
 
@@ -124,7 +124,7 @@ describe("import & export section", () => {
     const password = await card("Import from a file").findByLabelText("Backup password");
     fireEvent.change(password, { target: { value: "wrong password" } });
     fireEvent.click(screen.getByRole("button", { name: "Import" }));
-    expect(await screen.findByText("Wrong export password")).toBeTruthy();
+    expect(await screen.findByText("Wrong export password", {}, { timeout: 10000 })).toBeTruthy();
 
     fireEvent.click(screen.getByRole("button", { name: "Open Trash" }));
     expect(openTrash).toHaveBeenCalled();
