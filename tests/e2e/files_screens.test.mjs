@@ -157,9 +157,10 @@ describe("file screens", { skip: missing }, () => {
     });
     await page.getByRole("button", { name: "Save" }).click();
     await notice("Saved");
+    await page.getByRole("heading", { name: "Edit Mail" }).waitFor({ state: "detached" });
 
     await page.getByText("keys.bin").waitFor();
-    await page.getByText("2.9 KB").waitFor();
+    await page.getByText("2.9 KB", { exact: true }).waitFor();
     const [download] = await Promise.all([page.waitForEvent("download"), page.getByRole("button", { name: "Save keys.bin" }).click()]);
     assert.equal(download.suggestedFilename(), "keys.bin");
     assert.deepEqual(readFileSync(await download.path()), attachment);
