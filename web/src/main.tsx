@@ -17,6 +17,7 @@ import { sharingHooks } from "./sharing/engine-wiring";
 import { installDevMock } from "./native/dev-mock";
 import { invoke, listen } from "./native/native";
 import { App } from "./ui/App";
+import { registerFiles } from "./ui/attachments/register";
 import { setClipboardWriter, webClipboard } from "./ui/feedback/copy";
 
 if (!window.__obelin) {
@@ -50,6 +51,7 @@ const withFiles = createEngineWithFiles({
   health: breachServices,
 });
 const engine = withFiles.engine;
+registerFiles(withFiles);
 
 exposeForAutomation(engine);
 

@@ -4,6 +4,7 @@ import { ArchiveView } from "../archive/ArchiveView";
 import { GeneratorView } from "../generator/GeneratorView";
 import { ItemEditor } from "../items/ItemEditor";
 import { ItemView } from "../items/ItemView";
+import { OpenTrashProvider } from "../import-export/open-trash";
 import { SettingsView } from "../settings/SettingsView";
 import { TrashView } from "../trash/TrashView";
 import type { View } from "./navigation";
@@ -71,7 +72,15 @@ export function DetailArea({ view, vaultId, onGo, onReplace, onBack }: DetailAre
         </div>
       );
     case "settings":
-      return <SettingsView focus={view.focus} />;
+      return (
+        <OpenTrashProvider
+          open={() => {
+            onGo({ name: "trash" });
+          }}
+        >
+          <SettingsView focus={view.focus} />
+        </OpenTrashProvider>
+      );
     case "items":
       return (
         <div className="view-placeholder">

@@ -95,3 +95,19 @@ export {
   type CandidateTarget,
   type SignInCandidate,
 } from "../../engine/handlers/agent-candidates";
+// Attachments, import and export.
+export {
+  backupFileName,
+  cleanName,
+  read1pux,
+  type EngineWithFiles,
+  type ExportProgress,
+  type ImportProgress,
+  type ImportSummary,
+} from "../../engine";
+export { MAX_ATTACHMENTS, MAX_FILE_BYTES, TOO_MANY, tooBig } from "../../engine/files/texts";
+export {
+  IMPORT_TOO_BIG,
+  MAX_IMPORT_BYTES,
+  PUX_ARCHIVE_TOO_BIG,
+} from "../../engine/importers/texts";

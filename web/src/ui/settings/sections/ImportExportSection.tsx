@@ -1,4 +1,6 @@
-/** A section of the settings screen, still to be filled in. */
+import { ImportExportPanel } from "../../import-export/ImportExportPanel";
+
+/** "Import & export": backups out, backups and other managers' exports in, and the Trash. */
 export function ImportExportSection({ focus }: { focus: boolean }) {
-  return focus ? null : null;
+  return <ImportExportPanel focus={focus} />;
 }
