@@ -92,12 +92,56 @@ gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPoli
     webkit_policy_decision_use(decision);
     return TRUE;
   }
+  // Our pages hand over files (attachments, backups, the Recovery Kit) as object URLs of
+  // their own origin; those become downloads, which ask where to save.
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      target.starts_with("blob:obelin://app/")) {
+    webkit_policy_decision_download(decision);
+    return TRUE;
+  }
   webkit_policy_decision_ignore(decision);
   if ((target.starts_with("https://") || target.starts_with("http://")) &&
       webkit_navigation_action_is_user_gesture(action)) {
     (*static_cast<std::function<void(const std::string&)>*>(data))(std::string(target));
   }
   return TRUE;
+}
+
+void saveChosen(GtkNativeDialog* dialog, gint response, gpointer data) {
+  auto* download = static_cast<WebKitDownload*>(data);
+  char* uri = response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_uri(GTK_FILE_CHOOSER(dialog))
+                                              : nullptr;
+  if (uri) {
+    // The dialog already asked before replacing a file.
+    webkit_download_set_allow_overwrite(download, TRUE);
+    webkit_download_set_destination(download, uri);
+    g_free(uri);
+  } else {
+    webkit_download_cancel(download);
+  }
+  g_object_unref(download);
+  g_object_unref(dialog);
+}
+
+// Nothing is written without the user choosing where: WebKit's default would drop the file
+// into the downloads folder unasked.
+gboolean decideDestination(WebKitDownload* download, gchar* suggested, gpointer) {
+  WebKitWebView* view = webkit_download_get_web_view(download);
+  GtkWidget* top = view ? gtk_widget_get_toplevel(GTK_WIDGET(view)) : nullptr;
+  GtkFileChooserNative* chooser =
+      gtk_file_chooser_native_new("Save a copy", GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr,
+                                  GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel");
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+  gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
+  if (suggested && *suggested)
+    gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), suggested);
+  g_signal_connect(chooser, "response", G_CALLBACK(saveChosen), g_object_ref(download));
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+  return TRUE;  // the destination follows when the dialog answers
+}
+
+void downloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
+  g_signal_connect(download, "decide-destination", G_CALLBACK(decideDestination), nullptr);
 }
 
 }  // namespace
@@ -120,6 +164,7 @@ WebKitWebContext* createWebContext() {
   webkit_security_manager_register_uri_scheme_as_secure(security, "obelin");
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "obelin");
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  g_signal_connect(context, "download-started", G_CALLBACK(downloadStarted), nullptr);
   return context;
 }
 
