@@ -25,13 +25,14 @@ const NARROW = { width: 390, height: 780 };
 
 const missing = !serverBuilt ? "obelin-server not built" : !existsSync(join(dist, "index.html")) ? `no web build at ${dist}` : !existsSync(CHROMIUM) ? "chromium not installed" : false;
 
-async function shoot(page, name, full = true) {
+/** The settings page scrolls inside its pane, so a tall window shows all of it at once. */
+async function shoot(page, name, tall = true) {
   for (const [layout, size] of [["wide", WIDE], ["narrow", NARROW]]) {
-    await page.setViewportSize(size);
+    await page.setViewportSize(tall ? { ...size, height: layout === "wide" ? 3000 : 5200 } : size);
     for (const theme of ["light", "dark"]) {
       await page.emulateMedia({ colorScheme: theme, reducedMotion: "reduce" });
       await page.waitForTimeout(150);
-      await page.screenshot({ path: join(screens, `${name}-${theme}-${layout}.png`), fullPage: full });
+      await page.screenshot({ path: join(screens, `${name}-${theme}-${layout}.png`) });
     }
   }
   await page.setViewportSize(WIDE);
@@ -115,7 +116,7 @@ describe("settings screens", { skip: missing }, () => {
     await page.getByRole("button", { name: "Vault health" }).first().click();
     await page.getByRole("heading", { name: "Vault health" }).waitFor();
     await page.getByLabel("Score 20 out of 100").waitFor();
-    await shoot(page, "health");
+    await shoot(page, "health", false);
     await page.getByRole("region", { name: "Weak passwords" }).getByRole("button", { name: /Weak site/ }).click();
     await page.getByRole("heading", { name: "Edit Weak site" }).waitFor();
 
