@@ -44,7 +44,7 @@ function StopSyncing({ serverUrl }: { serverUrl: string }) {
       </SettingsActions>
       <ConfirmDialog
         isOpen={asking}
-        title="Stop syncing this device?"
+        title="Stop syncing"
         message="Stop syncing this device? Your vault stays here, and stays on the server for your other devices."
         confirmLabel="Stop syncing"
         busyText="Stopping…"
