@@ -197,10 +197,13 @@ describe("settings screens", { skip: missing }, () => {
     await page.getByRole("button", { name: "Unlock", exact: true }).click();
     await page.getByRole("option", { name: /Shop/ }).first().waitFor({ timeout: 60000 });
 
-    // The other device learns the new password from the server on its next sign-in.
+    // The second profile takes the new password too.
     const other = second.page;
     await other.keyboard.press("Control+l");
     await other.getByRole("heading", { name: "Unlock Obelin" }).waitFor();
+    await other.getByLabel("Master password", { exact: true }).fill(NEW_PASSWORD);
+    await other.getByRole("button", { name: "Unlock", exact: true }).click();
+    await other.getByRole("option", { name: /Shop/ }).first().waitFor({ timeout: 60000 });
   });
 
   it("stops syncing and turns it on again", async () => {
