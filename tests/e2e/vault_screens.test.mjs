@@ -106,6 +106,8 @@ describe("vault window screens", { skip: missing }, () => {
     assert.equal(await go.isDisabled(), true);
     await page.getByText("I've saved my Secret Key somewhere safe.").click();
     await go.click();
+    await page.getByRole("heading", { name: "Add a recovery code" }).waitFor();
+    await page.getByRole("button", { name: "Skip for now" }).click();
     await page.getByRole("heading", { name: "Your vault is empty" }).waitFor();
     await page.getByText(/^Synced /).waitFor();
     await shoot(page, "vault-empty");

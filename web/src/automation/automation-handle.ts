@@ -2,7 +2,7 @@ import type { Engine } from "../engine/engine";
 import { lock, unlock } from "../engine/session/unlock";
 import { searchHandler } from "../engine/handlers/search";
 import { listItems, saveItem, trashItem, type ItemDraft } from "../engine/items/item-ops";
-import { defaultVault } from "../engine/items/vault-ops";
+import { createVault, defaultVault } from "../engine/items/vault-ops";
 import { createAccount, type CreateAccountInput } from "../engine/session/create-account";
 import { signIn, type SignInInput } from "../engine/session/sign-in";
 
@@ -22,6 +22,7 @@ export function automationHandle(engine: Engine) {
     sync: () => engine.sync(),
     listItems: () => listItems(engine),
     defaultVault: () => defaultVault(engine),
+    createVault: (name: string) => createVault(engine, name),
     saveItem: (draft: ItemDraft) => saveItem(engine, draft),
     trashItem: (id: string) => trashItem(engine, id),
     search: (payload: unknown) => searchHandler(engine, payload),

@@ -111,3 +111,8 @@ export function sharingServices(engine: SharingEngine, disableDeviceUnlock: () =
     ...recoveryService(recoveryHost(engine), disableDeviceUnlock),
   };
 }
+
+/** The sharing operations alone, for screens that have no say over device unlock. */
+export function sharingOperations(engine: SharingEngine) {
+  return sharingService(engineHost(engine));
+}

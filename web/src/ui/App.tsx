@@ -5,6 +5,8 @@ import { Frame } from "./frame/Frame";
 import { NoticesProvider } from "./feedback/notices";
 import { LockScreen } from "./lock/LockScreen";
 import { Onboarding } from "./onboarding/Onboarding";
+import { ResetProvider, useReset } from "./recovery/reset-context";
+import { ResetScreen } from "./recovery/ResetScreen";
 import { useActivityPing } from "./screens/activity";
 import { selectScreen } from "./screens/select-screen";
 import { useTheme } from "./styles/theme";
@@ -24,7 +26,9 @@ export function App({ engine, autoLock }: AppProps) {
   return (
     <NoticesProvider>
       <VaultProvider engine={engine} autoLock={autoLock} verify={verify.prompt}>
-        <Screens />
+        <ResetProvider>
+          <Screens />
+        </ResetProvider>
         <VerifyDialog request={verify.request} />
       </VaultProvider>
     </NoticesProvider>
@@ -36,6 +40,8 @@ function Screens() {
   const [newSecretKey, setNewSecretKey] = useState<string | null>(null);
   useTheme(state?.settings.theme ?? "system");
   useActivityPing();
+  const { reset } = useReset();
+  if (reset !== null) return <ResetScreen start={reset} />;
   switch (selectScreen(state, newSecretKey !== null)) {
     case "busy":
       return (

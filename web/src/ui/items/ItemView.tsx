@@ -18,6 +18,7 @@ import { useNow } from "../frame/use-now";
 import { draftWithOverview } from "./editor-form";
 import { failureText, type DecryptedItem } from "./item-actions";
 import { itemExtensions } from "./item-extensions";
+import "../sharing/register-share-panel";
 import {
   headerSubtitle,
   itemActionsFor,

@@ -5,6 +5,7 @@ import { errorText } from "../feedback/error-text";
 import { AuthCard } from "../onboarding/AuthCard";
 import { unlock } from "../vault/engine-api";
 import { useCall, useVaultState } from "../vault/vault-context";
+import { ForgotPasswordLink } from "../recovery/ForgotPasswordLink";
 import { SignOutDialog } from "./SignOutDialog";
 
 export function LockScreen() {
@@ -39,15 +40,25 @@ export function LockScreen() {
     <AuthCard
       title="Unlock Obelin"
       foot={
-        <button
-          type="button"
-          className="link-button"
-          onClick={() => {
-            setSigningOut(true);
-          }}
-        >
-          Sign out of this device
-        </button>
+        <>
+          <ForgotPasswordLink
+            from={() => ({
+              email,
+              serverUrl: state?.serverUrl ?? "",
+              fromLock: true,
+              deviceOnly: state?.synced !== true,
+            })}
+          />
+          <button
+            type="button"
+            className="link-button"
+            onClick={() => {
+              setSigningOut(true);
+            }}
+          >
+            Sign out of this device
+          </button>
+        </>
       }
     >
       <AriaButton

@@ -1,4 +1,5 @@
 import { useState } from "react";
+import { RecoveryOffer } from "../recovery/RecoveryOffer";
 import { CreateAccount } from "./CreateAccount";
 import { useGoogleHandoff } from "./google";
 import { SecretKeyScreen } from "./SecretKeyScreen";
@@ -15,6 +16,7 @@ type Stage = "welcome" | "create" | "sign-in";
 
 export function Onboarding({ newSecretKey, onSecretKey }: OnboardingProps) {
   const [stage, setStage] = useState<Stage>("welcome");
+  const [offering, setOffering] = useState(false);
   const google = useGoogleHandoff();
   const confirmed = google.state.phase === "done" ? google.state.result : null;
   const welcome = () => {
@@ -22,12 +24,21 @@ export function Onboarding({ newSecretKey, onSecretKey }: OnboardingProps) {
     setStage("welcome");
   };
 
+  if (newSecretKey !== null && offering)
+    return (
+      <RecoveryOffer
+        onDone={() => {
+          setOffering(false);
+          onSecretKey(null);
+        }}
+      />
+    );
   if (newSecretKey !== null) {
     return (
       <SecretKeyScreen
         secretKey={newSecretKey}
         onContinue={() => {
-          onSecretKey(null);
+          setOffering(true);
         }}
       />
     );

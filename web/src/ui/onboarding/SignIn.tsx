@@ -5,6 +5,7 @@ import { errorText } from "../feedback/error-text";
 import { signIn } from "../vault/engine-api";
 import { useCall } from "../vault/vault-context";
 import { canSignIn, deviceName } from "./account-rules";
+import { ForgotPasswordLink } from "../recovery/ForgotPasswordLink";
 import { AuthCard } from "./AuthCard";
 import { GoogleConfirmed } from "./GoogleConfirmed";
 import type { GoogleResult } from "./google";
@@ -47,7 +48,20 @@ export function SignIn({ google, onBack }: SignInProps) {
   };
 
   return (
-    <AuthCard title="Sign in on this device" onBack={busy ? undefined : onBack}>
+    <AuthCard
+      title="Sign in on this device"
+      onBack={busy ? undefined : onBack}
+      foot={
+        <ForgotPasswordLink
+          from={() => ({
+            email: email.trim(),
+            serverUrl: google !== null ? DEFAULT_SERVER_URL : server,
+            fromLock: false,
+            deviceOnly: false,
+          })}
+        />
+      }
+    >
       <form
         className="form"
         onSubmit={(e) => {

@@ -4,6 +4,9 @@
  */
 export {
   completeMfa,
+  createVault,
+  deleteVault,
+  renameVault,
   createAccount,
   displayHost,
   emptyTrash,
@@ -88,3 +91,32 @@ export {
   type IssueKind,
   type MfaStatus,
 } from "../../engine";
+// Account recovery and travel safety.
+export { sharingServices } from "../../sharing/engine-wiring";
+export {
+  RECOVERY_KIT_FILE as RECOVERY_CODE_KIT_FILE,
+  recoveryKitText as recoveryCodeKitText,
+} from "../../sharing/recovery-kit";
+export { TRAVEL_ON_QUESTION } from "../../sharing/texts";
+export type {
+  NewRecoveryCode,
+  Recovered,
+  RecoverInput,
+  RecoveryStatus,
+} from "../../sharing/recovery";
+// Sharing, vaults and share links.
+export { sharingOperations } from "../../sharing/engine-wiring";
+export {
+  DEFAULT_LIFETIME,
+  DEFAULT_VIEWS,
+  LIFETIMES,
+  revokedText,
+  shareUseText,
+  type CreatedShareLink,
+  type ShareLinkView,
+  type ShareOptions,
+} from "../../sharing/share-links";
+export type { FoundRecipient, InvitationView, Recipient } from "../../sharing/invitations";
+export type { MemberView } from "../../sharing/members";
+export type { Progress as RotationProgress } from "../../sharing/rotation";
+export type { VaultRole } from "../../engine/records/types";

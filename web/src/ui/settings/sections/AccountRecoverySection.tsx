@@ -1,4 +1,11 @@
-/** A section of the settings screen, still to be filled in. */
+import { AccountRecoveryCard } from "../../recovery/AccountRecoveryCard";
+import { SettingsCard } from "../../recovery/SettingsCard";
+
+/** "Account recovery": the recovery code's state, and making or replacing it. */
 export function AccountRecoverySection() {
-  return null;
+  return (
+    <SettingsCard title="Account recovery">
+      <AccountRecoveryCard />
+    </SettingsCard>
+  );
 }

@@ -1,4 +1,6 @@
-/** A section of the settings screen, still to be filled in. */
+import { SharingPanel } from "../../sharing/SharingPanel";
+
+/** "Sharing": the user's fingerprint, invitations to accept or decline, and share links. */
 export function SharingSection() {
-  return null;
+  return <SharingPanel />;
 }

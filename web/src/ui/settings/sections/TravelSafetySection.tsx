@@ -1,4 +1,11 @@
-/** A section of the settings screen, still to be filled in. */
+import { SettingsCard } from "../../recovery/SettingsCard";
+import { TravelSafetyCard } from "../../recovery/TravelSafetyCard";
+
+/** "Travel safety": the account's travel switch and each vault's "Safe for travel" mark. */
 export function TravelSafetySection() {
-  return null;
+  return (
+    <SettingsCard title="Travel safety">
+      <TravelSafetyCard />
+    </SettingsCard>
+  );
 }

@@ -1,4 +1,6 @@
-/** A section of the settings screen, still to be filled in. */
+import { VaultsPanel } from "../../sharing/VaultsPanel";
+
+/** "Vaults": each vault with its people, renaming and deleting; creating a vault. */
 export function VaultsSection() {
-  return null;
+  return <VaultsPanel />;
 }
