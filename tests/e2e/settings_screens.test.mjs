@@ -103,7 +103,16 @@ describe("settings screens", { skip: missing }, () => {
     secretKey = (await page.getByLabel("Secret Key", { exact: true }).textContent()).trim();
     await page.getByText("I've saved my Secret Key somewhere safe.").click();
     await page.getByRole("button", { name: "Continue" }).click();
-    await page.getByText(/^Synced /).waitFor({ timeout: 30000 });
+    // A recovery code may be offered first; this test leaves it for later.
+    const skip = page.getByRole("button", { name: "Skip for now" });
+    await skip.or(page.getByText(/^Synced /)).first().waitFor({ timeout: 60000 });
+    if (await skip.isVisible()) await skip.click();
+    await page
+      .getByText(/^Synced /)
+      .waitFor({ timeout: 60000 })
+      .catch(async (e) => {
+        throw new Error(`${e.message}\n${await page.locator("body").innerText()}`);
+      });
 
     const vault = await automation(page, "defaultVault");
     const save = (title, password, url) =>
