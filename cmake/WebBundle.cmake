@@ -21,6 +21,7 @@ add_custom_command(
           OBELIN_BREACH_CATALOGUE_ORIGIN=${OBELIN_BREACH_CATALOGUE_ORIGIN}
           VITE_OBELIN_SERVER_ORIGIN=${OBELIN_SERVER_ORIGIN}
           VITE_OBELIN_WEBSITE_ORIGIN=${OBELIN_WEBSITE_ORIGIN}
+          "VITE_OBELIN_OPERATOR_CONTACT=${OBELIN_OPERATOR_CONTACT}"
           ${NPM_EXECUTABLE} run --silent build -- --outDir ${web_out}/dist --logLevel warn
   COMMAND ${CMAKE_COMMAND} -DDIST_DIR=${web_out}/dist -DOUTPUT=${web_out}/web.gresource.xml
           -P ${PROJECT_SOURCE_DIR}/cmake/GenerateGResourceXml.cmake

@@ -1,7 +1,8 @@
-import { MousePointerClick, ShieldCheck } from "lucide-react";
+import { MousePointerClick } from "lucide-react";
 import { EmptyState } from "../components";
 import { ArchiveView } from "../archive/ArchiveView";
 import { GeneratorView } from "../generator/GeneratorView";
+import { HealthView } from "../health/HealthView";
 import { ItemEditor } from "../items/ItemEditor";
 import { ItemView } from "../items/ItemView";
 import { OpenTrashProvider } from "../import-export/open-trash";
@@ -65,11 +66,11 @@ export function DetailArea({ view, vaultId, onGo, onReplace, onBack }: DetailAre
       );
     case "watchtower":
       return (
-        <div className="view-placeholder">
-          <EmptyState icon={ShieldCheck} title="Vault health">
-            Checks for weak, reused and exposed passwords arrive in a later version of Obelin.
-          </EmptyState>
-        </div>
+        <HealthView
+          onEdit={(id) => {
+            onGo({ name: "edit", id });
+          }}
+        />
       );
     case "settings":
       return (

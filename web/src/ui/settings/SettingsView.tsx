@@ -15,12 +15,13 @@ import { ImportExportSection } from "./sections/ImportExportSection";
 import { LegalPrivacySection } from "./sections/LegalPrivacySection";
 import { ThisDeviceSection } from "./sections/ThisDeviceSection";
 import { DeleteAccountSection } from "./sections/DeleteAccountSection";
+import "./settings.css";
 
 /** The settings screen: one scrolling page of sections, in a fixed order. */
 export function SettingsView({ focus }: { focus?: "import" }) {
   return (
-    <div className="settings-view">
-      <h1>Settings</h1>
+    <div className="settings-view" role="region" aria-labelledby="settings-title">
+      <h1 id="settings-title">Settings</h1>
       <AccountSection />
       <SyncAcrossDevicesSection />
       <SecuritySection />

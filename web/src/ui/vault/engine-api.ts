@@ -61,6 +61,36 @@ export {
 } from "../../engine";
 export { MfaRequiredError } from "../../engine";
 export type { MfaDemand, MfaMethod } from "../../engine/session/mfa-error";
+// Settings and vault health.
+export {
+  acceptTerms,
+  beginSmsSetup,
+  beginTotpSetup,
+  changePassword,
+  checkHealthNow,
+  confirmSmsSetup,
+  confirmTotpSetup,
+  connectServer,
+  deleteAccount,
+  disableMfaMethod,
+  disconnectServer,
+  healthReport,
+  ISSUE_KINDS,
+  ISSUE_TEXTS,
+  listDevices,
+  mfaStatus,
+  regenerateBackupCodes,
+  revealSecretKey,
+  revokeDevice,
+  scoreBand,
+  signOutOtherDevices,
+  termsStatus,
+  type CheckView,
+  type HealthReport,
+  type Issue,
+  type IssueKind,
+  type MfaStatus,
+} from "../../engine";
 // Account recovery and travel safety.
 export { sharingServices } from "../../sharing/engine-wiring";
 export {
