@@ -1,5 +1,5 @@
 import { AccountRecoveryCard } from "../../recovery/AccountRecoveryCard";
-import { SettingsCard } from "../../recovery/SettingsCard";
+import { SettingsCard } from "../SettingsCard";
 
 /** "Account recovery": the recovery code's state, and making or replacing it. */
 export function AccountRecoverySection() {

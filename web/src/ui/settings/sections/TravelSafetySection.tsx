@@ -1,4 +1,4 @@
-import { SettingsCard } from "../../recovery/SettingsCard";
+import { SettingsCard } from "../SettingsCard";
 import { TravelSafetyCard } from "../../recovery/TravelSafetyCard";
 
 /** "Travel safety": the account's travel switch and each vault's "Safe for travel" mark. */
