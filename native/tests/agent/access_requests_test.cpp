@@ -277,7 +277,9 @@ TEST(Fill, RefusalsNameTheProblemAndKeepTheGrant) {
     Granted g;
     c.setUp(g);
     EXPECT_EQ(g.fill(c.target, c.fields), std::unexpected(c.error)) << c.name;
-    EXPECT_EQ(g.newest()["result"], "failed: " + c.error) << c.name;
+    // A wrong target is refused before the fill starts, so only fills are logged.
+    const std::string logged = c.target == "app" ? "allowed once" : "failed: " + c.error;
+    EXPECT_EQ(g.newest()["result"], logged) << c.name;
     // A once-grant survives a failed fill.
     EXPECT_EQ(g.state.overview()["grants"].size(), 1u) << c.name;
   }
