@@ -283,8 +283,8 @@ rt::Task<quick::typing::Outcome> typeOnWorker(AgentState& state, quick::typing::
                                               quick::typing::FillPlan plan, std::uint32_t pid,
                                               std::string grantId, std::uint64_t connection) {
   auto shared = std::make_shared<quick::typing::FillPlan>(std::move(plan));
-  return rt::onBlockingPool([&state, &desktop, shared, pid, grantId = std::move(grantId),
-                             connection]() -> quick::typing::Outcome {
+  return runOnWorker([&state, &desktop, shared, pid, grantId = std::move(grantId),
+                      connection]() -> quick::typing::Outcome {
     try {
       return quick::typing::typeFillPlan(
           desktop, std::move(*shared), pid,

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "browser_link_check.h"
+#include "run_on_worker.h"
 
 namespace obelin::agent {
 
@@ -20,8 +21,7 @@ std::string ownExecutable() {
 
 // Waits for the operations on a worker, so no runtime thread blocks.
 rt::Task<UnfinishedChanges> waitOnWorker(AgentState& state, std::vector<std::string> opIds) {
-  return rt::onBlockingPool(
-      [&state, ids = std::move(opIds)] { return state.waitForOperations(ids); });
+  return runOnWorker([&state, ids = std::move(opIds)] { return state.waitForOperations(ids); });
 }
 
 std::string butText(std::string_view head, const UnfinishedChanges& left) {
@@ -103,6 +103,10 @@ AdminResult checkApprovalApp(AgentState& state, const std::string& approvalId) {
   if (team) teamId = *team;
   state.storeApprovalTeam(approvalId, teamId);
   return json{{"teamId", teamId ? json(*teamId) : json(nullptr)}};
+}
+
+rt::Task<AdminResult> checkApprovalAppOnWorker(AgentState& state, std::string approvalId) {
+  return runOnWorker([&state, id = std::move(approvalId)] { return checkApprovalApp(state, id); });
 }
 
 AdminResult commitSessionOperation(AgentState& state, const std::string& opId,

@@ -25,6 +25,7 @@ rt::Task<AdminResult> revokeAgentAccess(AgentState& state, std::string id);
 void reportVaultState(AgentState& state, bool unlocked);
 // Blocking: runs the developer check.
 AdminResult checkApprovalApp(AgentState& state, const std::string& approvalId);
+rt::Task<AdminResult> checkApprovalAppOnWorker(AgentState& state, std::string approvalId);
 AdminResult commitSessionOperation(AgentState& state, const std::string& opId,
                                    const std::string& account);
 void finishSessionOperation(AgentState& state, const std::string& opId);

@@ -10,6 +10,7 @@
 #include "bridge.h"
 #include "message.h"
 #include "pipe_server.h"
+#include "run_on_worker.h"
 #include "runtime.h"
 
 namespace obelin::agent {
@@ -50,8 +51,7 @@ inline rt::Task<ipc::Outcome> askBrowser(AgentPlatform& platform, std::uint64_t 
 }
 // The system's confirmation of the user's presence, on a worker.
 inline rt::Task<Presence> confirmOnWorker(AgentPlatform& platform, std::string why) {
-  return rt::onBlockingPool(
-      [&platform, why = std::move(why)] { return platform.confirmPresence(why); });
+  return runOnWorker([&platform, why = std::move(why)] { return platform.confirmPresence(why); });
 }
 
 // A text member of `value`, empty when absent or not a text.

@@ -44,10 +44,7 @@ void addAgentCommands(Dispatcher& d) {
   // The developer check may ask the system: it runs on a worker.
   d.add(Command::runsAsTask("agent_check_app", kMainWindow, {required("id", ArgType::Text)},
                             [](App& app, CommandCall call) -> rt::Task<CommandResult> {
-                              return rt::onBlockingPool(
-                                  [&state = app.agent(), id = call.text("id")]() -> CommandResult {
-                                    return agent::checkApprovalApp(state, id);
-                                  });
+                              return agent::checkApprovalAppOnWorker(app.agent(), call.text("id"));
                             }));
   d.add(Command::runsInline("agent_session_commit", kMainWindow,
                             {required("opId", ArgType::Text), required("account", ArgType::Text)},
