@@ -15,15 +15,13 @@
 
 namespace obelin::agent {
 
-// `bridge` reaches the vault window; without one (tests of the checks alone),
-// methods that need the vault are answered as unhandled.
+// `bridge` reaches the vault window; without one every method is answered
+// as unhandled.
 rt::Task<ipc::Outcome> handleAgentRequest(AgentState& state, bridge::Bridge* bridge,
                                           const ipc::PeerInfo& peer, const std::string& method,
                                           const nlohmann::json& params);
 
-// Where a call goes once its arguments passed: grants, fills and sessions
-// are not handled in this build, so it is answered like any method nothing
-// handles.
+// The answer to a method nothing handles.
 ipc::Outcome unhandledAgentMethod(const std::string& method);
 
 }  // namespace obelin::agent

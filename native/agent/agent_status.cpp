@@ -1,10 +1,8 @@
 #include "agent_status.h"
 
-#include "browser_link_check.h"
-
 namespace obelin::agent {
 
-rt::Task<ipc::Outcome> agentStatus(const AgentState& state, bridge::Bridge& bridge) {
+rt::Task<ipc::Outcome> agentStatus(AgentState& state, bridge::Bridge& bridge) {
   // Inside the agent server's 10 s answer limit.
   auto reply = co_await bridge.request("status", nlohmann::json::object(), std::chrono::seconds(5));
   if (!reply) co_return std::unexpected(std::string(kVaultNotResponding));
@@ -14,13 +12,13 @@ rt::Task<ipc::Outcome> agentStatus(const AgentState& state, bridge::Bridge& brid
     const nlohmann::json& status = reply->at("status");
     if (status == "no-account" || status == "unlocked") vault = status.get<std::string>();
   }
-  // Neither browser links nor app developers can be verified on this system.
+  AgentPlatform& platform = state.platform();
   co_return nlohmann::json{{"app", "running"},
                            {"vault", vault},
                            {"agentsEnabled", state.enabled()},
-                           {"browserConnected", verifyBrowserLink().has_value()},
-                           {"websiteSignIns", false},
-                           {"appSignIns", false}};
+                           {"browserConnected", platform.verifyBrowserLink().has_value()},
+                           {"websiteSignIns", platform.offersBrowserLinks()},
+                           {"appSignIns", platform.offersAppDevelopers()}};
 }
 
 }  // namespace obelin::agent

@@ -12,6 +12,6 @@ inline constexpr std::string_view kVaultNotResponding =
 
 // The agent's view of Obelin: the vault's state from the vault window, the
 // setting, and what this system can verify.
-rt::Task<ipc::Outcome> agentStatus(const AgentState& state, bridge::Bridge& bridge);
+rt::Task<ipc::Outcome> agentStatus(AgentState& state, bridge::Bridge& bridge);
 
 }  // namespace obelin::agent

@@ -12,6 +12,7 @@
 #include "clipboard/copy_bookkeeping.h"
 #include "commands/command_surface.h"
 #include "peers.h"
+#include "peers/agent_window_events.h"
 #include "peers/desktop_router.h"
 #include "pipe_server.h"
 #include "quick_access.h"
@@ -53,7 +54,10 @@ class App {
         emitter_(shell),
         bridge_(emitter_),
         agent_(agentSignIns),
-        peerEvents_(shell) {}
+        peerEvents_(shell) {
+    agent_.setEvents(&agentEvents_);
+    agent_.setPlatform(&agentPlatform_);
+  }
   ~App() {
     // Tasks of the pipe server refer to this object: they end first. stop()
     // ends the connections and cancels the requests, so the wait is short.
@@ -106,6 +110,8 @@ class App {
   ShellRequestEmitter emitter_;
   bridge::Bridge bridge_;
   ipc::Peers peers_;
+  AgentWindowEvents agentEvents_{shell_};
+  agent::SystemPlatform agentPlatform_{&peers_};
   agent::AgentState agent_;
   quick::QuickState quick_;
   DesktopRouter router_{agent_, &bridge_};
