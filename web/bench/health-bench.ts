@@ -10,35 +10,14 @@ import { HealthState } from "../src/engine/health/health-state";
 import { vaultHealth } from "../src/engine/health/vault-health";
 import { startFakeBreachServices } from "../src/engine/testing/breach-fakes";
 import { healthItem } from "../src/engine/testing/health-items";
+import { ITEMS, vault } from "./health-vault";
 
-const ITEMS = 10000;
 const ms = (start: number) => performance.now() - start;
 const median = (values: number[]) =>
   [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)] ?? 0;
 const print = (label: string, value: string) => {
   console.log(`${label.padEnd(60)} ${value}`);
 };
-
-// A vault shaped like a real one: mostly logins with generated passwords, some reused,
-// some weak, some on http, many on sites that offer one-time codes.
-const sites = [
-  "github.com",
-  "accounts.google.com",
-  "shop.example.com",
-  "www.amazon.com",
-  "intranet.example.org",
-  "10.0.0.1",
-];
-const vault = Array.from({ length: ITEMS }, (_, i) =>
-  healthItem({
-    title: `Account ${i}`,
-    password:
-      i % 10 === 0 ? "summer2024" : i % 7 === 0 ? `shared-${i % 50}` : `Gx7#p${i}!vQz9@Lm4$Rt8w`,
-    urls: [`${i % 13 === 0 ? "http" : "https"}://${sites[i % sites.length] ?? ""}/${i}`],
-    ...(i % 4 === 0 ? { totp: "JBSWY3DPEHPK3PXP" } : {}),
-    ...(i % 50 === 0 ? { trashed: true } : {}),
-  }),
-);
 
 /** Wall time and this process's CPU time of one call, in ms; the machine may be shared. */
 function timed(fn: () => void): { wall: number; cpu: number } {
