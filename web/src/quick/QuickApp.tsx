@@ -1,6 +1,7 @@
 import { useEffect, useMemo, useSyncExternalStore } from "react";
 import { QuickController, realNative, type QuickNative } from "./quick-controller";
 import { QuickView, type QuickViewActions } from "./QuickView";
+import { useSharedThemeSetting, useTheme } from "../ui/styles/theme";
 import "./quick.css";
 
 function focusSearchField(): void {
@@ -9,6 +10,7 @@ function focusSearchField(): void {
 
 export function QuickApp({ native = realNative }: { native?: QuickNative }) {
   const controller = useMemo(() => new QuickController(native, focusSearchField), [native]);
+  useTheme(useSharedThemeSetting());
   const state = useSyncExternalStore(
     (fn) => controller.subscribe(fn),
     () => controller.state,

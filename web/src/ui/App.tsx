@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { AgentRequestHost } from "./agents/AgentRequestHost";
 import "./components";
 import "./styles/screens.css";
@@ -10,7 +10,7 @@ import { ResetProvider, useReset } from "./recovery/reset-context";
 import { ResetScreen } from "./recovery/ResetScreen";
 import { useActivityPing } from "./screens/activity";
 import { selectScreen } from "./screens/select-screen";
-import { useTheme } from "./styles/theme";
+import { shareThemeSetting, useTheme } from "./styles/theme";
 import type { AutoLock, Engine } from "./vault/engine-api";
 import { VaultProvider, useVaultState } from "./vault/vault-context";
 import { useVerifyController } from "./verify/verify-controller";
@@ -40,7 +40,11 @@ export function App({ engine, autoLock }: AppProps) {
 function Screens() {
   const state = useVaultState();
   const [newSecretKey, setNewSecretKey] = useState<string | null>(null);
-  useTheme(state?.settings.theme ?? "system");
+  const theme = state?.settings.theme;
+  useTheme(theme ?? "system");
+  useEffect(() => {
+    if (theme !== undefined) shareThemeSetting(theme);
+  }, [theme]);
   useActivityPing();
   const { reset } = useReset();
   if (reset !== null) return <ResetScreen start={reset} />;
