@@ -21,7 +21,7 @@ namespace {
 
 using namespace obelin::server;
 using Json = nlohmann::json;
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 constexpr int kSignIns = 600;
 constexpr int kSignInThreads = 4;
@@ -29,7 +29,7 @@ constexpr int kWriters = 50;
 constexpr int kWritesPerWriter = 100;  // per phase; both phases make the 10,000 items pulled
 constexpr double kPacedRate = 2000;    // writes per second offered in the paced phase
 
-double seconds(Clock::duration d) {
+double seconds(SteadyClock::duration d) {
   return std::chrono::duration<double>(d).count();
 }
 
@@ -97,7 +97,7 @@ int main() {
   // 1. SRP sign-ins (client arithmetic included, on the same machine).
   std::atomic<int> next{0};
   std::vector<std::string> tokens(kSignIns);
-  auto t0 = Clock::now();
+  auto t0 = SteadyClock::now();
   {
     std::vector<std::thread> threads;
     for (int t = 0; t < kSignInThreads; ++t) {
@@ -111,7 +111,7 @@ int main() {
     }
     for (auto& t : threads) t.join();
   }
-  const double signInSeconds = seconds(Clock::now() - t0);
+  const double signInSeconds = seconds(SteadyClock::now() - t0);
 
   // 2. Item writes by 50 devices of the account. First as fast as they can (throughput),
   // then paced at 2,000 writes/s in all (latency at the goal's load, timed from when each
@@ -126,7 +126,7 @@ int main() {
   auto writePhase = [&](bool paced) {
     std::vector<std::vector<double>> latencies(kWriters);
     std::atomic<int> failures{0};
-    const auto begin = Clock::now();
+    const auto begin = SteadyClock::now();
     std::vector<std::thread> threads;
     for (int w = 0; w < kWriters; ++w) {
       threads.emplace_back([&, w] {
@@ -144,20 +144,21 @@ int main() {
                              {"encOverview", overview},
                              {"encDetails", details},
                              {"vaultKeyVersion", 1}};
-          auto due = Clock::now();
+          auto due = SteadyClock::now();
           if (paced) {
-            due = begin + std::chrono::duration_cast<Clock::duration>(offset + interval * i);
+            due = begin + std::chrono::duration_cast<SteadyClock::duration>(offset + interval * i);
             std::this_thread::sleep_until(due);
           }
           auto r = c.Post("/v1/items", h, body.dump(), "application/json");
-          latencies[static_cast<std::size_t>(w)].push_back(seconds(Clock::now() - due) * 1000);
+          latencies[static_cast<std::size_t>(w)].push_back(seconds(SteadyClock::now() - due) *
+                                                           1000);
           if (!r || r->status != 201) ++failures;
         }
       });
     }
     for (auto& t : threads) t.join();
     Phase p;
-    p.seconds = seconds(Clock::now() - begin);
+    p.seconds = seconds(SteadyClock::now() - begin);
     for (const auto& l : latencies) p.latencies.insert(p.latencies.end(), l.begin(), l.end());
     std::sort(p.latencies.begin(), p.latencies.end());
     p.failures = failures;
@@ -174,21 +175,21 @@ int main() {
   puller.set_keep_alive(true);
   puller.set_tcp_nodelay(true);
   httplib::Headers h{{"Authorization", "Bearer " + tokens[0]}};
-  t0 = Clock::now();
+  t0 = SteadyClock::now();
   std::int64_t cursor = 0;
   std::size_t pulled = 0;
   int pages = 0;
   double fetchSeconds = 0;
   for (bool more = true; more; ++pages) {
-    const auto fetchStart = Clock::now();
+    const auto fetchStart = SteadyClock::now();
     auto r = puller.Get("/v1/items?since=" + std::to_string(cursor), h);
-    fetchSeconds += seconds(Clock::now() - fetchStart);
+    fetchSeconds += seconds(SteadyClock::now() - fetchStart);
     auto page = Json::parse(r->body);
     pulled += page["items"].size();
     cursor = page["nextCursor"];
     more = page["more"];
   }
-  const double pullSeconds = seconds(Clock::now() - t0);
+  const double pullSeconds = seconds(SteadyClock::now() - t0);
 
   std::printf(
       "SRP sign-ins:          %d in %.2f s = %.0f sign-ins/s (%d client threads; goal >= 200)\n",
