@@ -5,6 +5,7 @@
 
 #include "access_requests.h"
 #include "agent_status.h"
+#include "argument_checks.h"
 #include "sessions.h"
 
 namespace obelin::agent {
@@ -36,6 +37,28 @@ const std::map<std::string, Handler, std::less<>>& agentMethods() {
   return methods;
 }
 
+template <class T>
+ipc::Outcome refusedOr(Checked<T> checked, const std::string& method) {
+  if (!checked) return std::move(checked.error());
+  return unhandledAgentMethod(method);
+}
+
+// Without a vault window (tests of the checks alone) a call still meets its argument checks
+// and the sign-ins setting; what passes them has nothing to answer it.
+ipc::Outcome checksAlone(const AgentState& state, const std::string& method, const json& params) {
+  const bool enabled = state.enabled();
+  if (method == "request_access") return refusedOr(checkRequestAccess(params, enabled), method);
+  if (method == "fill") return refusedOr(checkFill(params, enabled), method);
+  if (method == "release") return refusedOr(checkRelease(params), method);
+  if (method == "request_session") return refusedOr(checkRequestSession(params, enabled), method);
+  if (method == "create_account" || method == "account_context") {
+    return refusedOr(checkSessionPage(params, enabled), method);
+  }
+  if (method == "write_note") return refusedOr(checkWriteNote(params, enabled), method);
+  if (method == "end_session") return refusedOr(checkEndSession(params), method);
+  return unhandledAgentMethod(method);
+}
+
 }  // namespace
 
 ipc::Outcome unhandledAgentMethod(const std::string& method) {
@@ -46,7 +69,8 @@ rt::Task<ipc::Outcome> handleAgentRequest(AgentState& state, bridge::Bridge* bri
                                           const ipc::PeerInfo& peer, const std::string& method,
                                           const json& params) {
   const auto found = agentMethods().find(method);
-  if (found == agentMethods().end() || !bridge) co_return unhandledAgentMethod(method);
+  if (found == agentMethods().end()) co_return unhandledAgentMethod(method);
+  if (!bridge) co_return checksAlone(state, method, params);
   co_return co_await found->second(AgentCall{state, *bridge, peer, params});
 }
 
