@@ -73,6 +73,8 @@ describe("vault window", () => {
     await ui(desktop, `press("Create account");`);
     await seeHeading(desktop, "Save your Secret Key");
     await ui(desktop, `tick("I've saved my Secret Key"); press("Continue");`);
+    await seeHeading(desktop, "Add a recovery code");
+    await ui(desktop, `press("Skip for now");`);
     await waitFor(async () => ui(desktop, `return document.body.textContent.includes("Your vault is empty");`), "the empty vault", 30000);
 
     // Saving goes through the engine; the editor's own test drives its form.
