@@ -79,20 +79,26 @@ TEST(AccessAbuse, ATravelHiddenVaultDoesNotExistForItsTraveller) {
   EXPECT_EQ(feed.body["items"][0]["version"], 1) << "no write got through while hidden";
 }
 
+// `from` invites `to` into `from`'s own vault with `role`; the answer as the server gave it.
+Answer sendInvite(TestServer& server, const TestAccount& from, const TestAccount& to,
+                  const std::string& role) {
+  return server.call("POST", "/v1/vaults/" + from.vaultId + "/invites",
+                     Json{{"recipientAccountId", to.id},
+                          {"email", to.email},
+                          {"role", role},
+                          {"sealedKey", b64("key for " + to.email)},
+                          {"sealedName", b64("name for " + to.email)},
+                          {"proof", b64("proof")}},
+                     from.token);
+}
+
 // Invitations name their vault: while it is hidden by travel safety they do not exist for the
 // traveller either, as inviter or as recipient.
 TEST(AccessAbuse, InvitationsToATravelHiddenVaultDoNotExist) {
   TestServer server;
   auto alice = server.createAccount("alice@example.com");
   auto bob = server.createAccount("bob@example.com");
-  auto invite = server.call("POST", "/v1/vaults/" + alice.vaultId + "/invites",
-                            Json{{"recipientAccountId", bob.id},
-                                 {"email", bob.email},
-                                 {"role", "editor"},
-                                 {"sealedKey", b64("key for bob")},
-                                 {"sealedName", b64("name for bob")},
-                                 {"proof", b64("proof")}},
-                            alice.token);
+  auto invite = sendInvite(server, alice, bob, "editor");
   ASSERT_EQ(invite.status, 201) << invite.raw;
   const auto path = "/v1/invites/" + invite.body["id"].get<std::string>();
 
@@ -121,14 +127,7 @@ TEST(AccessAbuse, OnlyTheOwnerDeletesASharedVault) {
   TestServer server;
   auto alice = server.createAccount("alice@example.com");
   auto bob = server.createAccount("bob@example.com");
-  auto invite = server.call("POST", "/v1/vaults/" + alice.vaultId + "/invites",
-                            Json{{"recipientAccountId", bob.id},
-                                 {"email", bob.email},
-                                 {"role", "manager"},
-                                 {"sealedKey", b64("key for bob")},
-                                 {"sealedName", b64("name for bob")},
-                                 {"proof", b64("proof")}},
-                            alice.token);
+  auto invite = sendInvite(server, alice, bob, "manager");
   ASSERT_EQ(invite.status, 201) << invite.raw;
   ASSERT_EQ(server
                 .call("POST", "/v1/invites/" + invite.body["id"].get<std::string>() + "/accept",
