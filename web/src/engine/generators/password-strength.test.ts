@@ -31,6 +31,16 @@ describe("passwordStrength", () => {
     ],
     ["three short words: the word rule raises the estimate", "aaa aaa aaa", 1, "Weak", 33],
     ["a long random password", "x7#Kp2!vQz9@Lm4$Rt8w", 4, "Very strong", 131],
+    [
+      "one emoji twelve times: a character is a code point",
+      "😀😀😀😀😀😀😀😀😀😀😀😀",
+      0,
+      "Very weak",
+      19,
+    ],
+    ["a run of consecutive emoji between letters", "😀😁😂😃a😀b😁c", 2, "Fair", 44],
+    ["walks on three keyboard rows", "asdf7qwer2zxcv91234", 2, "Fair", 49],
+    ["four accented words", "naïve résumé déjà vu", 3, "Strong", 71],
   ])("scores %s", (_name, text, score, label, bits) => {
     expect(passwordStrength(text)).toEqual({ score, label, bits });
   });

@@ -53,6 +53,11 @@ function savedPlace(saved: string): Place | null {
   return known;
 }
 
+/** A saved address's host as `displayHost` gives it, parsed once; null for an app entry. */
+export function savedHost(saved: string): string | null {
+  return savedPlace(saved)?.host ?? null;
+}
+
 /** Matches saved addresses against one page address, parsed once. */
 export function pageMatcher(page: string): (saved: string) => boolean {
   const p = place(parse(page, false));

@@ -1,5 +1,5 @@
 /** The parts of an item the health checks read. */
-import { displayHost, isAppEntry } from "../handlers/url-match";
+import { savedHost } from "../handlers/url-match";
 import type { DecryptedItem } from "../records/types";
 
 /** Not in the Trash and not archived. */
@@ -17,8 +17,8 @@ export function itemPassword(item: DecryptedItem): string | null {
 export function webHosts(item: DecryptedItem): string[] {
   const hosts: string[] = [];
   for (const entry of item.overview.urls ?? []) {
-    if (typeof entry !== "string" || isAppEntry(entry)) continue;
-    const host = displayHost(entry);
+    if (typeof entry !== "string") continue;
+    const host = savedHost(entry);
     if (host !== null && host !== "" && !hosts.includes(host)) hosts.push(host);
   }
   return hosts;
@@ -29,9 +29,9 @@ export function webHosts(item: DecryptedItem): string[] {
  * address whose last label is a number (an IP address names no site).
  */
 export function domainsOf(host: string): string[] {
-  const labels = host.split(".");
-  if (/^\d+$/.test(labels[labels.length - 1] ?? "")) return [];
+  if (/^\d+$/.test(host.slice(host.lastIndexOf(".") + 1))) return [];
   const out: string[] = [];
-  for (let i = 0; i <= labels.length - 2; i++) out.push(labels.slice(i).join("."));
+  for (let at = 0; host.indexOf(".", at) >= 0; at = host.indexOf(".", at) + 1)
+    out.push(at === 0 ? host : host.slice(at));
   return out;
 }

@@ -1,4 +1,4 @@
-import { passwordStrength } from "../generators/password-strength";
+import { passwordStrength, type StrengthResult } from "../generators/password-strength";
 import type { DecryptedItem } from "../records/types";
 import {
   ISSUE_KINDS,
@@ -37,18 +37,16 @@ function isHttpAddress(entry: unknown): boolean {
   return typeof entry === "string" && entry.slice(0, 7).toLowerCase() === "http://";
 }
 
-/** Items with an issue of another kind weigh 1; those with only "twofa" issues weigh a fifth. */
-function score(issues: readonly Issue[], live: number): number {
-  if (live === 0) return 100;
-  const kinds = new Map<string, boolean>();
-  for (const issue of issues) {
-    kinds.set(issue.itemId, (kinds.get(issue.itemId) ?? false) || issue.kind !== "twofa");
-  }
-  let fifths = 0;
-  for (const heavy of kinds.values()) fifths += heavy ? 5 : 1;
-  // In fifths of an item, so five light items cost exactly one.
-  return Math.round(100 - (20 * fifths) / live);
+/** What one distinct password costs: its strength, worked out once, and the items using it. */
+interface PasswordUse {
+  strength: StrengthResult;
+  /** places in the live items */
+  users: number[];
 }
+
+// An item's weight in fifths, so five light items cost exactly one.
+const HEAVY = 5;
+const LIGHT = 1;
 
 /**
  * Scores the vault: weak, reused, http and one-time-code issues found here, and the
@@ -59,35 +57,18 @@ export function vaultHealth(
   findings: readonly Finding[] = [],
 ): HealthResult {
   const live = items.filter(isLive);
-  const byKind = new Map<IssueKind, Issue[]>(ISSUE_KINDS.map((k) => [k, []]));
-  const add = (kind: IssueKind, item: DecryptedItem, detail: string) => {
-    byKind.get(kind)?.push({ kind, itemId: item.id, title: item.overview.title, detail });
+  const byKind = Object.fromEntries(ISSUE_KINDS.map((k) => [k, []])) as unknown as Record<
+    IssueKind,
+    Issue[]
+  >;
+  // Items with an issue of another kind weigh 1; those with only "twofa" issues weigh a fifth.
+  const weights = new Uint8Array(live.length);
+  const add = (kind: IssueKind, at: number, detail: string) => {
+    const item = live[at];
+    if (item === undefined) return;
+    byKind[kind].push({ kind, itemId: item.id, title: item.overview.title, detail });
+    weights[at] = kind !== "twofa" ? HEAVY : Math.max(weights[at] ?? 0, LIGHT);
   };
-
-  const sharing = new Map<string, DecryptedItem[]>();
-  const strength = new Map<string, ReturnType<typeof passwordStrength>>();
-  for (const item of live) {
-    const password = itemPassword(item);
-    if (password === null) continue;
-    let s = strength.get(password);
-    if (s === undefined) {
-      s = passwordStrength(password);
-      strength.set(password, s);
-    }
-    if (s.score <= 1) add("weak", item, s.label + " password");
-    const group = sharing.get(password);
-    if (group === undefined) sharing.set(password, [item]);
-    else group.push(item);
-  }
-  for (const group of sharing.values()) {
-    if (group.length < 2) continue;
-    for (const item of group)
-      add("reused", item, "Same password as " + plural(group.length - 1, "other item"));
-  }
-  for (const item of live) {
-    if ((item.overview.urls ?? []).some(isHttpAddress))
-      add("insecure-url", item, "Saved site uses http://");
-  }
 
   const found = new Map<string, Finding[]>();
   for (const finding of findings) {
@@ -95,18 +76,39 @@ export function vaultHealth(
     if (list === undefined) found.set(finding.itemId, [finding]);
     else list.push(finding);
   }
-  for (const item of live) {
-    for (const finding of found.get(item.id) ?? []) add(finding.kind, item, finding.detail);
-  }
 
-  for (const item of live) {
+  const uses = new Map<string, PasswordUse>();
+  live.forEach((item, at) => {
+    const password = itemPassword(item);
+    if (password !== null) {
+      let use = uses.get(password);
+      if (use === undefined) {
+        use = { strength: passwordStrength(password), users: [] };
+        uses.set(password, use);
+      }
+      use.users.push(at);
+      if (use.strength.score <= 1) add("weak", at, use.strength.label + " password");
+    }
+    if ((item.overview.urls ?? []).some(isHttpAddress))
+      add("insecure-url", at, "Saved site uses http://");
+    if (found.size > 0)
+      for (const finding of found.get(item.id) ?? []) add(finding.kind, at, finding.detail);
     const site = codeSite(item);
-    if (site !== null) add("twofa", item, site + " supports one-time codes");
+    if (site !== null) add("twofa", at, site + " supports one-time codes");
+  });
+  for (const { users } of uses.values()) {
+    if (users.length < 2) continue;
+    const detail = "Same password as " + plural(users.length - 1, "other item");
+    for (const at of users) add("reused", at, detail);
   }
 
-  const issues = ISSUE_KINDS.flatMap((k) => byKind.get(k) ?? []);
-  const counts = Object.fromEntries(
-    ISSUE_KINDS.map((k) => [k, byKind.get(k)?.length ?? 0]),
-  ) as Record<IssueKind, number>;
-  return { score: score(issues, live.length), issues, counts, checked: live.length };
+  const issues = ISSUE_KINDS.flatMap((k) => byKind[k]);
+  const counts = Object.fromEntries(ISSUE_KINDS.map((k) => [k, byKind[k].length])) as Record<
+    IssueKind,
+    number
+  >;
+  let fifths = 0;
+  for (const weight of weights) fifths += weight;
+  const score = live.length === 0 ? 100 : Math.round(100 - (20 * fifths) / live.length);
+  return { score, issues, counts, checked: live.length };
 }

@@ -3,6 +3,7 @@ import "./components.css";
 
 export { Button, type ButtonProps, type ButtonVariant } from "./Button";
 export { Checkbox, type CheckboxProps } from "./Checkbox";
+export { ConfirmPasswordDialog, type ConfirmPasswordDialogProps } from "./ConfirmPasswordDialog";
 export { CopyButton, type CopyButtonProps } from "./CopyButton";
 export { ConfirmDialog, Dialog, type ConfirmDialogProps, type DialogProps } from "./Dialog";
 export { ListBox, type ListBoxOption, type ListBoxProps } from "./ListBox";

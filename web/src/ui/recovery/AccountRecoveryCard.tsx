@@ -1,9 +1,8 @@
 import { useCallback, useEffect, useState } from "react";
-import { Button } from "../components";
+import { Button, ConfirmPasswordDialog } from "../components";
 import { errorText } from "../feedback/error-text";
 import type { NewRecoveryCode, RecoveryStatus } from "../vault/engine-api";
 import { useCall, useVaultState } from "../vault/vault-context";
-import { ConfirmPasswordDialog } from "./ConfirmPasswordDialog";
 import { recoveryStatus, setupRecovery } from "./recovery-calls";
 import { RecoveryCodeCard } from "./RecoveryCodeCard";
 

@@ -1,10 +1,9 @@
 import { useCallback, useEffect, useState } from "react";
-import { ConfirmDialog, Switch } from "../components";
+import { ConfirmDialog, ConfirmPasswordDialog, Switch } from "../components";
 import { errorText } from "../feedback/error-text";
 import { useNotify } from "../feedback/notices";
 import { TRAVEL_ON_QUESTION, type VaultSummary } from "../vault/engine-api";
 import { useCall, useVaultData, useVaultState } from "../vault/vault-context";
-import { ConfirmPasswordDialog } from "./ConfirmPasswordDialog";
 import { setTravelMode, setVaultTravelSafe, travelStatus } from "./recovery-calls";
 
 /** The account's travel switch and each vault's "Safe for travel" mark. */

@@ -4,6 +4,7 @@ import type { ReactNode } from "react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { Engine } from "../../engine/engine";
 import { createAccount } from "../../engine/session/create-account";
+import { revealSecretKey } from "../../engine/session/password-ops";
 import { MemoryStorageArea } from "../../engine/store/persistent-area";
 import { fastKeyOps } from "../../engine/testing/fast-kdf";
 import { NoticesProvider } from "../feedback/notices";
@@ -177,6 +178,40 @@ describe("settings page on a device-only vault", () => {
       ).toBe(!ready);
     },
   );
+
+  it("shows the Secret Key only after the master password, keeping a wrong one's error in the dialog", async () => {
+    mount(engine, <SettingsView />);
+    const account = await screen.findByRole("region", { name: "Account" });
+    const ask = () => {
+      fireEvent.click(
+        within(account).getByRole("button", { name: "Show Secret Key (to add a device)" }),
+      );
+      return screen.getByRole("dialog", { name: "Confirm master password" });
+    };
+    const field = (dialog: HTMLElement) =>
+      within(dialog).getByLabelText<HTMLInputElement>("Master password", { selector: "input" });
+
+    let dialog = ask();
+    fireEvent.change(field(dialog), { target: { value: "not it at all" } });
+    fireEvent.click(within(dialog).getByRole("button", { name: "Show" }));
+    expect(await within(dialog).findByText(/wrong|incorrect/i)).toBeTruthy();
+    expect(field(dialog).value).toBe("");
+    expect(screen.queryByLabelText("Secret Key")).toBeNull();
+
+    fireEvent.click(within(dialog).getByRole("button", { name: "Cancel" }));
+    await waitFor(() => {
+      expect(screen.queryByRole("dialog")).toBeNull();
+    });
+    dialog = ask();
+    expect(field(dialog).value).toBe("");
+    expect(within(dialog).queryByText(/wrong|incorrect/i)).toBeNull();
+
+    fireEvent.change(field(dialog), { target: { value: PASSWORD } });
+    fireEvent.submit(field(dialog));
+    const key = await screen.findByLabelText("Secret Key");
+    expect(key.textContent).toBe(await revealSecretKey(engine, PASSWORD));
+    expect(screen.queryByRole("dialog")).toBeNull();
+  });
 
   it("asks before signing out and keeps everything when declined", async () => {
     mount(engine, <SettingsView />);

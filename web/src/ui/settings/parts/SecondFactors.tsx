@@ -1,6 +1,13 @@
 import { KeyRound, MessageSquare, Smartphone } from "lucide-react";
 import { useCallback, useEffect, useState, type ReactNode } from "react";
-import { Button, Checkbox, CopyButton, Skeleton, TextField } from "../../components";
+import {
+  Button,
+  Checkbox,
+  ConfirmPasswordDialog,
+  CopyButton,
+  Skeleton,
+  TextField,
+} from "../../components";
 import { errorText } from "../../feedback/error-text";
 import { useNotify } from "../../feedback/notices";
 import {
@@ -15,7 +22,6 @@ import {
 } from "../../vault/engine-api";
 import { useCall } from "../../vault/vault-context";
 import { SettingsActions } from "../SettingsCard";
-import { ConfirmPasswordDialog } from "./ConfirmPasswordDialog";
 import { QrCode } from "./QrCode";
 import { useAction } from "./use-action";
 
@@ -58,46 +64,35 @@ export function SecondFactors() {
   }, [call]);
   useEffect(load, [load]);
 
-  const guarded = (password: string, then: Guarded) => {
+  // A wrong password shows under the dialog's field, which stays open for another try.
+  const guarded = async (password: string, then: Guarded): Promise<void> => {
     switch (then.kind) {
-      case "totp":
-        run(
-          (engine) => beginTotpSetup(engine, password),
-          ({ secret, uri }) => {
-            setStep({ kind: "confirm-totp", secret, uri });
-          },
+      case "totp": {
+        const { secret, uri } = await call((engine) => beginTotpSetup(engine, password));
+        setStep({ kind: "confirm-totp", secret, uri });
+        return;
+      }
+      case "sms": {
+        const answer = await call((engine) => beginSmsSetup(engine, password, then.phone));
+        const hint = typeof answer.phoneHint === "string" ? answer.phoneHint : then.phone;
+        setStep({ kind: "confirm-sms", phoneHint: hint });
+        return;
+      }
+      case "off": {
+        const s = await call((engine) => disableMfaMethod(engine, password, then.method));
+        setStatus(s);
+        setStep({ kind: "status" });
+        notify(
+          then.method === "totp" ? "Authenticator app turned off" : "Text messages turned off",
+          "success",
         );
         return;
-      case "sms":
-        run(
-          (engine) => beginSmsSetup(engine, password, then.phone),
-          (answer) => {
-            const hint = typeof answer.phoneHint === "string" ? answer.phoneHint : then.phone;
-            setStep({ kind: "confirm-sms", phoneHint: hint });
-          },
-        );
-        return;
-      case "off":
-        run(
-          (engine) => disableMfaMethod(engine, password, then.method),
-          (s) => {
-            setStatus(s);
-            setStep({ kind: "status" });
-            notify(
-              then.method === "totp" ? "Authenticator app turned off" : "Text messages turned off",
-              "success",
-            );
-          },
-        );
-        return;
-      case "codes":
-        run(
-          (engine) => regenerateBackupCodes(engine, password),
-          ({ backupCodes, status: s }) => {
-            setStatus(s);
-            setStep({ kind: "codes", codes: backupCodes });
-          },
-        );
+      }
+      case "codes": {
+        const answer = await call((engine) => regenerateBackupCodes(engine, password));
+        setStatus(answer.status);
+        setStep({ kind: "codes", codes: answer.backupCodes });
+      }
     }
   };
 
@@ -203,11 +198,8 @@ export function SecondFactors() {
           isOpen
           confirmLabel={step.then.kind === "off" ? "Turn off" : "Continue"}
           danger={step.then.kind === "off"}
-          busy={busy}
-          onCancel={back}
-          onConfirm={(password) => {
-            guarded(password, step.then);
-          }}
+          onClose={back}
+          onConfirm={(password) => guarded(password, step.then)}
         />
       )}
     </>

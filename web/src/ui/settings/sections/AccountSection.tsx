@@ -1,13 +1,12 @@
 import { Eye, EyeOff, RefreshCw } from "lucide-react";
 import { useState } from "react";
-import { Button, CopyButton } from "../../components";
+import { Button, ConfirmPasswordDialog, CopyButton } from "../../components";
 import { useNotify } from "../../feedback/notices";
 import { relativeTime } from "../../frame/relative-time";
 import { SyncStatusButton } from "../../frame/SyncStatusButton";
 import { useNow } from "../../frame/use-now";
 import { revealSecretKey } from "../../vault/engine-api";
-import { useVaultState } from "../../vault/vault-context";
-import { ConfirmPasswordDialog } from "../parts/ConfirmPasswordDialog";
+import { useCall, useVaultState } from "../../vault/vault-context";
 import { useAction } from "../parts/use-action";
 import { SettingsActions, SettingsCard, SettingsFact } from "../SettingsCard";
 
@@ -17,7 +16,7 @@ export function AccountSection() {
   const now = useNow();
   const notify = useNotify();
   const sync = useAction();
-  const reveal = useAction();
+  const call = useCall();
   const [asking, setAsking] = useState(false);
   const [secretKey, setSecretKey] = useState<string | null>(null);
   if (state === null) return null;
@@ -83,25 +82,18 @@ export function AccountSection() {
           </>
         )}
       </div>
-      {asking && (
-        <ConfirmPasswordDialog
-          isOpen
-          confirmLabel="Show"
-          busy={reveal.busy}
-          onCancel={() => {
-            setAsking(false);
-          }}
-          onConfirm={(password) => {
-            reveal.run(
-              (engine) => revealSecretKey(engine, password),
-              (key) => {
-                setAsking(false);
-                setSecretKey(key);
-              },
-            );
-          }}
-        />
-      )}
+      <ConfirmPasswordDialog
+        isOpen={asking}
+        confirmLabel="Show"
+        onClose={() => {
+          setAsking(false);
+        }}
+        onConfirm={async (password) => {
+          const key = await call((engine) => revealSecretKey(engine, password));
+          setAsking(false);
+          setSecretKey(key);
+        }}
+      />
     </SettingsCard>
   );
 }

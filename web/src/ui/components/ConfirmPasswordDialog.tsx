@@ -1,21 +1,24 @@
 import { useState } from "react";
-import { Button, Dialog, PasswordField } from "../components";
 import { errorText } from "../feedback/error-text";
+import { Button } from "./Button";
+import { Dialog } from "./Dialog";
+import { PasswordField } from "./PasswordField";
 
 export interface ConfirmPasswordDialogProps {
   isOpen: boolean;
   title?: string;
   /** What the step does, above the field. */
   message?: string;
+  /** The confirm button's label ("Show", "Continue", "Turn off"…). */
   confirmLabel: string;
-  busyText: string;
+  busyText?: string;
   danger?: boolean;
   /** Runs the step; a rejection's text is shown under the field and the dialog stays. */
   onConfirm: (password: string) => Promise<void>;
   onClose: () => void;
 }
 
-/** "Confirm master password" before a step that changes the account; each opening starts empty. */
+/** "Confirm master password" before a step that reveals or changes something; each opening starts empty. */
 export function ConfirmPasswordDialog(props: ConfirmPasswordDialogProps) {
   return props.isOpen ? <OpenDialog {...props} /> : null;
 }
