@@ -161,6 +161,16 @@ TEST(WireAbuse, SlowClientsDoNotHoldTheWorkers) {
   EXPECT_LT(took, 1s);
 }
 
+// Sends a header line every 100 ms, for 3 s at most, until the server answers.
+std::string trickleHeaders(RawConnection& conn) {
+  std::string answer;
+  for (int i = 0; i < 30 && answer.empty(); ++i) {
+    conn.send("X-Slow: " + std::to_string(i) + "\r\n");
+    answer = conn.receive(100ms);
+  }
+  return answer;
+}
+
 TEST(WireAbuse, AHeadMustArriveInTime) {
   Config config;
   config.headTimeoutMs = 500;
@@ -168,13 +178,30 @@ TEST(WireAbuse, AHeadMustArriveInTime) {
   RawConnection trickling(server.port());
   RawConnection silent(server.port());
   trickling.send("GET /v1/auth/google/config HTTP/1.1\r\n");
-  std::string answer;
-  for (int i = 0; i < 30 && answer.empty(); ++i) {
-    trickling.send("X-Slow: " + std::to_string(i) + "\r\n");
-    answer = trickling.receive(100ms);
-  }
+  const auto answer = trickleHeaders(trickling);
   EXPECT_TRUE(answer.starts_with("HTTP/1.1 408")) << answer;
   EXPECT_TRUE(silent.closedWithin(3s));
+}
+
+// The worker that answered may take the connection's next request; what it cannot finish
+// goes back under the rules of a first request.
+TEST(WireAbuse, AKeptConnectionsNextRequestMeetsTheSameRules) {
+  Config config;
+  config.headTimeoutMs = 500;
+  TestServer server(config);
+  RawConnection conn(server.port());
+  const auto request = head("GET /v1/auth/google/config HTTP/1.1");
+  conn.send(request);
+  EXPECT_TRUE(conn.receive(300ms).starts_with("HTTP/1.1 200"));
+
+  conn.send(request.substr(0, 16));
+  std::this_thread::sleep_for(50ms);  // past the worker's wait
+  conn.send(request.substr(16));
+  EXPECT_TRUE(conn.receive(300ms).starts_with("HTTP/1.1 200"));
+
+  conn.send("GET /v1/auth/google/config HTTP/1.1\r\n");
+  const auto answer = trickleHeaders(conn);
+  EXPECT_TRUE(answer.starts_with("HTTP/1.1 408")) << answer;
 }
 
 TEST(WireAbuse, ConnectionsPerAddressAreCapped) {

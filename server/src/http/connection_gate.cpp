@@ -4,6 +4,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/select.h>
@@ -41,6 +42,38 @@ std::string withoutRanges(std::string_view head) {
     at = end;
   }
   return out;
+}
+
+enum class Head { Incomplete, Complete, TooLarge, Malformed };
+
+// Whether the buffer starts with a whole request head; a whole one loses its Range headers.
+Head findHead(ClientConnection& c, std::size_t maxHeadBytes) {
+  // Blank lines between requests are allowed before a request line.
+  while (c.buffer.size() - c.used >= 2 && c.buffer.compare(c.used, 2, "\r\n") == 0) c.used += 2;
+  const std::string_view pending(c.buffer.data() + c.used, c.buffer.size() - c.used);
+  const auto end = pending.find("\r\n\r\n");
+  if (end == std::string_view::npos) {
+    return pending.size() > maxHeadBytes ? Head::TooLarge : Head::Incomplete;
+  }
+  const auto head = pending.substr(0, end + 4);
+  if (head.size() > maxHeadBytes) return Head::TooLarge;
+  if (head.find('\0') != std::string_view::npos) return Head::Malformed;
+  auto kept = withoutRanges(head);
+  if (kept.size() != head.size()) c.buffer.replace(c.used, head.size(), kept);
+  return Head::Complete;
+}
+
+// Appends what has arrived to the unused part of the buffer; readSome's answer.
+ssize_t readMore(ClientConnection& c, bool* wantsWrite = nullptr) {
+  if (c.used > 0) {
+    c.buffer.erase(0, c.used);
+    c.used = 0;
+  }
+  const auto old = c.buffer.size();
+  c.buffer.resize(old + kReadChunk);
+  const auto n = readSome(c, c.buffer.data() + old, kReadChunk, wantsWrite);
+  c.buffer.resize(old + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+  return n;
 }
 
 std::string plainAnswer(int status, const char* reason, const char* text) {
@@ -226,35 +259,17 @@ void ConnectionGate::progress(Owned c) {
   }
   bool wantsWrite = false;
   for (;;) {
-    // Blank lines between requests are allowed before a request line.
-    while (c->buffer.size() - c->used >= 2 && c->buffer.compare(c->used, 2, "\r\n") == 0) {
-      c->used += 2;
-    }
-    const std::string_view pending(c->buffer.data() + c->used, c->buffer.size() - c->used);
-    if (!pending.empty() && c->waitingForBytes) {
+    const auto head = findHead(*c, limits_.maxHeadBytes);
+    if (c->used < c->buffer.size() && c->waitingForBytes) {
       c->waitingForBytes = false;
       c->deadline = SteadyClock::now() + limits_.headTimeout;
     }
-    const auto end = pending.find("\r\n\r\n");
-    if (end != std::string_view::npos) {
-      const auto head = pending.substr(0, end + 4);
-      if (head.size() > limits_.maxHeadBytes) break;
-      if (head.find('\0') != std::string_view::npos) {
-        return answerAndClose(std::move(c), 400, "Bad Request", "Bad request");
-      }
-      auto kept = withoutRanges(head);
-      if (kept.size() != head.size()) c->buffer.replace(c->used, head.size(), kept);
-      return dispatch(std::move(c));
+    if (head == Head::Complete) return dispatch(std::move(c));
+    if (head == Head::Malformed) {
+      return answerAndClose(std::move(c), 400, "Bad Request", "Bad request");
     }
-    if (pending.size() > limits_.maxHeadBytes) break;
-    if (c->used > 0) {
-      c->buffer.erase(0, c->used);
-      c->used = 0;
-    }
-    const auto old = c->buffer.size();
-    c->buffer.resize(old + kReadChunk);
-    const auto n = readSome(*c, c->buffer.data() + old, kReadChunk, &wantsWrite);
-    c->buffer.resize(old + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+    if (head == Head::TooLarge) break;
+    const auto n = readMore(*c, &wantsWrite);
     if (n == -2) {
       watch(*c, wantsWrite);
       const int fd = c->fd;
@@ -289,24 +304,53 @@ void ConnectionGate::work() {
     Owned c;
     {
       std::unique_lock lock(mutex_);
+      ++idle_;
       ready_.wait(lock, [&] { return stopping_ || !work_.empty(); });
+      --idle_;
       if (stopping_) return;
       c = std::move(work_.front());
       work_.pop_front();
     }
-    ConnectionStream stream(*c, limits_.readTimeout, limits_.writeTimeout,
-                            SteadyClock::now() + limits_.bodyTimeout);
-    bool closed = false;
-    currentConnection = c.get();
-    const bool ok = serve_(stream, closed);
-    currentConnection = nullptr;
-    if (!ok || closed) c->closeAfterAnswer = true;
+    do {
+      ConnectionStream stream(*c, limits_.readTimeout, limits_.writeTimeout,
+                              SteadyClock::now() + limits_.bodyTimeout);
+      bool closed = false;
+      currentConnection = c.get();
+      const bool ok = serve_(stream, closed);
+      currentConnection = nullptr;
+      if (!ok || closed) c->closeAfterAnswer = true;
+    } while (!c->closeAfterAnswer && nextHeadArrives(*c));
     {
       std::lock_guard lock(mutex_);
       back_.push_back(std::move(c));
     }
     const std::uint64_t one = 1;
     [[maybe_unused]] auto n = ::write(wakeFd_, &one, sizeof one);
+  }
+}
+
+// A keep-alive client usually sends its next request at once; answering it on this worker
+// saves two hand-offs between threads. Anything short of a whole head goes back to the
+// event thread, which owns every wait for a client.
+bool ConnectionGate::nextHeadArrives(ClientConnection& c) {
+  const auto until = SteadyClock::now() + limits_.linger;
+  for (;;) {
+    // A head too large or malformed is answered by the event thread.
+    if (const auto head = findHead(c, limits_.maxHeadBytes); head != Head::Incomplete) {
+      return head == Head::Complete;
+    }
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_ || idle_ == 0 || !work_.empty()) return false;
+    }
+    if (!c.ssl || SSL_pending(c.ssl) == 0) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(until - SteadyClock::now());
+      if (left.count() <= 0) return false;
+      pollfd p{c.fd, POLLIN, 0};
+      if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+    }
+    if (readMore(c) <= 0) return false;
   }
 }
 

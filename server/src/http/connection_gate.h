@@ -24,6 +24,9 @@ struct GateLimits {
   std::chrono::milliseconds readTimeout{30'000};   // one wait for more of a request body
   std::chrono::milliseconds bodyTimeout{120'000};  // the whole body of one request
   std::chrono::milliseconds writeTimeout{60'000};
+  // A worker that answered waits this long for the same client's next request before it
+  // hands the connection back, but only while another worker is free.
+  std::chrono::milliseconds linger{5};
   int workers = 64;
   int connectionsPerAddress = 64;
   int busyPerAddress = 32;     // workers one address may hold at once
@@ -62,6 +65,7 @@ class ConnectionGate {
   void close(Owned c);
   void sweep();
   void work();
+  bool nextHeadArrives(ClientConnection& c);
   Owned take(int fd);
 
   GateLimits limits_;
@@ -83,6 +87,7 @@ class ConnectionGate {
   std::deque<Owned> work_;                // complete heads waiting for a worker
   std::vector<Owned> back_;               // answered, back from the workers
   std::unordered_map<int, int> busyFds_;  // sockets the workers hold, by count
+  int idle_ = 0;                          // workers waiting for work
   std::vector<std::thread> workers_;
 };
 
