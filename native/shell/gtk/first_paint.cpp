@@ -7,12 +7,15 @@ namespace obelin::shell {
 namespace {
 
 constexpr guint kUndrawnGraceMs = 1000;
+// A page that never finishes (its web process died) must not hold start-up back forever.
+constexpr guint kLatestMs = 15000;
 
 struct Watch {
   std::function<void()> then;
   gulong loadHandler = 0;
   gulong drawHandler = 0;
   guint undrawn = 0;
+  guint latest = 0;
   int drawsSinceCommit = 0;
   bool loaded = false;
   bool done = false;
@@ -31,6 +34,7 @@ void finish(WebKitWebView* view, Watch* watch) {
   g_signal_handler_disconnect(view, watch->loadHandler);
   g_signal_handler_disconnect(view, watch->drawHandler);
   if (watch->undrawn) g_source_remove(watch->undrawn);
+  if (watch->latest) g_source_remove(watch->latest);
   // Below the toolkit's own drawing and input, so the painted frame reaches the screen first.
   g_idle_add_full(G_PRIORITY_LOW, runThen, watch, nullptr);
 }
@@ -42,10 +46,25 @@ gboolean onDraw(GtkWidget* widget, cairo_t*, gpointer data) {
   return FALSE;
 }
 
-struct Undrawn {
+struct Timer {
   WebKitWebView* view;
   Watch* watch;
+  guint Watch::*source;
 };
+
+// Finishes the watch when the timer fires; the timer forgets itself first, so finish()
+// does not remove the source that is running.
+guint finishAfter(guint ms, WebKitWebView* view, Watch* watch, guint Watch::*source) {
+  return g_timeout_add_full(
+      G_PRIORITY_DEFAULT, ms,
+      [](gpointer p) -> gboolean {
+        auto* timer = static_cast<Timer*>(p);
+        timer->watch->*timer->source = 0;
+        finish(timer->view, timer->watch);
+        return G_SOURCE_REMOVE;
+      },
+      new Timer{view, watch, source}, [](gpointer p) { delete static_cast<Timer*>(p); });
+}
 
 void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* watch = static_cast<Watch*>(data);
@@ -54,15 +73,7 @@ void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   watch->loaded = true;
   // Content drawn before the load ended counts: a still first screen may not draw again.
   if (watch->drawsSinceCommit > 0) return finish(view, watch);
-  watch->undrawn = g_timeout_add_full(
-      G_PRIORITY_DEFAULT, kUndrawnGraceMs,
-      [](gpointer p) -> gboolean {
-        auto* undrawn = static_cast<Undrawn*>(p);
-        undrawn->watch->undrawn = 0;
-        finish(undrawn->view, undrawn->watch);
-        return G_SOURCE_REMOVE;
-      },
-      new Undrawn{view, watch}, [](gpointer p) { delete static_cast<Undrawn*>(p); });
+  watch->undrawn = finishAfter(kUndrawnGraceMs, view, watch, &Watch::undrawn);
 }
 
 }  // namespace
@@ -71,6 +82,7 @@ void whenFirstPainted(WebKitWebView* view, std::function<void()> then) {
   auto* watch = new Watch{.then = std::move(then)};
   watch->loadHandler = g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), watch);
   watch->drawHandler = g_signal_connect_after(view, "draw", G_CALLBACK(onDraw), watch);
+  watch->latest = finishAfter(kLatestMs, view, watch, &Watch::latest);
 }
 
 }  // namespace obelin::shell
