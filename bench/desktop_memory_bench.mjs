@@ -60,18 +60,28 @@ function tree(root) {
   return out;
 }
 
-function pssKiB(pid) {
+// PSS shares a library's pages among every process that maps it, so it drops when other
+// programs on the machine use the same libraries; the private pages (USS) do not.
+function memoryKiB(pid) {
   try {
-    const m = /^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, "utf8"));
-    return m ? Number(m[1]) : 0;
+    const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
+    const field = (name) => Number(new RegExp(`^${name}:\\s+(\\d+) kB`, "m").exec(rollup)?.[1] ?? 0);
+    return { pss: field("Pss"), uss: field("Private_Clean") + field("Private_Dirty") };
   } catch {
-    return 0;
+    return { pss: 0, uss: 0 };
   }
 }
 
 function pssOfTree(root) {
-  const parts = tree(root).map((pid) => ({ pid, name: nameOf(pid), kib: pssKiB(pid) }));
-  return { total: parts.reduce((sum, p) => sum + p.kib, 0), parts };
+  const parts = tree(root).map((pid) => {
+    const { pss, uss } = memoryKiB(pid);
+    return { pid, name: nameOf(pid), kib: pss, uss };
+  });
+  return {
+    total: parts.reduce((sum, p) => sum + p.kib, 0),
+    uss: parts.reduce((sum, p) => sum + p.uss, 0),
+    parts,
+  };
 }
 
 // Start has settled when the whole tree's PSS moves less than 1 % over a second.
@@ -295,6 +305,7 @@ for (const [label, list] of results) {
     shown: median(list.map((r) => r.shownMs)),
     painted: median(list.map((r) => r.paintedMs)),
     pss: median(list.map((r) => r.pss.total)),
+    uss: median(list.map((r) => r.pss.uss)),
   };
   summary.set(label, row);
   console.log(`${label}:`);
@@ -303,6 +314,7 @@ for (const [label, list] of results) {
     console.log(`  start → window painted: median ${row.painted} ms (${list.map((r) => r.paintedMs ?? "–").join(", ")})`);
   }
   console.log(`  whole-program PSS after start settles: median ${mib(row.pss)} MiB (${list.map((r) => mib(r.pss.total)).join(", ")})`);
+  console.log(`  its private memory (USS): median ${mib(row.uss)} MiB (${list.map((r) => mib(r.pss.uss)).join(", ")})`);
   const last = list.at(-1).pss.parts.filter((p) => p.kib > 0);
   console.log(`  last start by process: ${last.map((p) => `${p.name} ${mib(p.kib)}`).join(", ")} MiB`);
 }
@@ -316,7 +328,7 @@ if (!theirs) {
   for (const label of [...summary.keys()].filter((l) => l !== "KeePassXC")) {
     const ours = summary.get(label);
     console.log(`${label} / KeePassXC:`);
-    console.log(`  PSS ${ratio(ours.pss, theirs.pss)}× (goal ≤ 2)`);
+    console.log(`  PSS ${ratio(ours.pss, theirs.pss)}× (goal ≤ 2), private memory ${ratio(ours.uss, theirs.uss)}×`);
     console.log(`  shown ${ratio(ours.shown, theirs.shown)}×`);
     if (python) {
       console.log(`  ${label} painted / KeePassXC shown ${ratio(ours.painted, theirs.shown)}× (goal ≤ 1)`);
