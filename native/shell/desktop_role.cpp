@@ -54,11 +54,20 @@ int runDesktop(int argc, char** argv) {
   if (!desktop)
     std::fprintf(stderr, "obelin: typing into other applications needs X11 with XTest\n");
   app.quick().useServices(desktop, std::make_shared<quick::clipboard::GtkTextClipboard>());
+  // Setup (tray, shortcut, the companions' socket, browser registration) waits until the
+  // vault window has painted its first screen: none of it is needed to show that screen.
+  const auto setUp = [&app] {
+    if (auto setup = runSetup(app); !setup) {
+      std::fprintf(stderr, "error while building Obelin: %s\n", setup.error().c_str());
+      app.quit(1);
+    }
+  };
   if (auto built = shell.build({.dispatcher = &app.dispatcher(),
                                 .pageLoadStarted =
                                     [&app](std::string_view window) {
                                       if (window == kMainWindow) app.bridge().clearReady();
-                                    }});
+                                    },
+                                .firstScreenPainted = setUp});
       !built) {
     return failToBuild(built.error());
   }
@@ -68,7 +77,6 @@ int runDesktop(int argc, char** argv) {
     std::fprintf(stderr, "obelin: couldn't listen for other launches: %s\n",
                  listening.error().c_str());
   }
-  if (auto setup = runSetup(app); !setup) return failToBuild(setup.error());
   return shell.run();
 }
 

@@ -68,6 +68,40 @@ describe("desktop application", () => {
     }
   });
 
+  it("runs both windows in one web process, each with its own bridge", async () => {
+    const names = desktop.programProcesses().map((pid) => {
+      try {
+        return readFileSync(`/proc/${pid}/comm`, "utf8").trim();
+      } catch {
+        return "";
+      }
+    });
+    assert.equal(names.filter((name) => name.startsWith("WebKitWebProces")).length, 1, names.join(", "));
+    for (const window of ["main", "quick"]) {
+      assert.equal((await desktop.in(window, "return typeof window.__obelin.invoke;")).value, "function", window);
+    }
+  });
+
+  it("keeps on in both windows what our pages use and leaves off what they never use", async () => {
+    const probes = {
+      indexedDB: ["typeof indexedDB === 'object' && indexedDB !== null", true],
+      localStorage: ["typeof localStorage === 'object' && localStorage !== null", true],
+      "crypto.subtle": ["typeof crypto.subtle?.importKey === 'function'", true],
+      webgl: ["document.createElement('canvas').getContext('webgl') !== null", false],
+      webgl2: ["document.createElement('canvas').getContext('webgl2') !== null", false],
+      "web audio": ["typeof AudioContext !== 'undefined'", false],
+      webrtc: ["typeof RTCPeerConnection !== 'undefined'", false],
+      "camera and microphone": ["navigator.mediaDevices !== undefined", false],
+    };
+    const script = `return { ${Object.entries(probes)
+      .map(([name, [expression]]) => `${JSON.stringify(name)}: ${expression}`)
+      .join(", ")} };`;
+    const expected = Object.fromEntries(Object.entries(probes).map(([name, [, on]]) => [name, on]));
+    for (const window of ["main", "quick"]) {
+      assert.deepEqual((await desktop.in(window, script)).value, expected, window);
+    }
+  });
+
   it("refuses commands from the wrong window", async () => {
     assert.deepEqual(await desktop.invoke("quick", "device_key_status"), {
       ok: false,

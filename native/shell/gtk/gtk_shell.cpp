@@ -1,11 +1,14 @@
 #include "gtk_shell.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "build_config.h"
 #include "command_channel.h"
 #include "commands/command_surface.h"
+#include "first_paint.h"
 #include "web_context.h"
+#include "web_settings.h"
 
 namespace obelin::shell {
 
@@ -16,9 +19,14 @@ gboolean hideInsteadOfClose(GtkWidget* widget, GdkEvent*, gpointer) {
   return TRUE;  // the window stays; the application lives on in the tray
 }
 
+struct LoadStartedHook {
+  std::string label;
+  std::function<void(std::string_view)> hook;
+};
+
 void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  auto* w = static_cast<GtkShell::Window*>(data);
-  if (event == WEBKIT_LOAD_STARTED && w->onLoadStarted) w->onLoadStarted(w->config->label);
+  auto* started = static_cast<LoadStartedHook*>(data);
+  if (event == WEBKIT_LOAD_STARTED && started->hook) started->hook(started->label);
 }
 
 gboolean runJob(gpointer data) {
@@ -60,55 +68,89 @@ GtkShell::~GtkShell() {
   for (auto& [label, w] : windows_) {
     if (w->window) gtk_widget_destroy(w->window);
   }
+  if (settings_) g_object_unref(settings_);
   if (context_) g_object_unref(context_);
 }
 
 std::expected<void, std::string> GtkShell::build(Hooks hooks) {
   hooks_ = std::move(hooks);
+  // Every window has its place from the start, so lookups from other threads never meet
+  // a changing map; a window counts as there once it has been made.
+  for (const WindowConfig& config : kWindows) {
+    auto w = std::make_unique<Window>();
+    w->config = &config;
+    w->shell = this;
+    windows_.emplace(std::string(config.label), std::move(w));
+  }
   registerWebResources();
   context_ = createWebContext();
-  for (const WindowConfig& config : kWindows) {
-    if (auto made = buildWindow(config); !made) return made;
-  }
+  // WebDriver's screenshots wait for a composited frame, which drawing on the processor
+  // never presents: a driven program keeps compositing, everything else as in use.
+  settings_ = createWebSettings(!drivenByAutomation());
+  Window& main = *windows_.find(kMainWindow)->second;
+  if (auto made = buildWindow(main, nullptr); !made) return made;
 #ifdef OBELIN_TEST_AUTOMATION
   if (drivenByAutomation()) {
     webkit_web_context_set_automation_allowed(context_, TRUE);
-    g_signal_connect(context_, "automation-started", G_CALLBACK(onAutomationStarted),
-                     find(kMainWindow));
+    g_signal_connect(context_, "automation-started", G_CALLBACK(onAutomationStarted), &main);
   }
 #endif
   built_ = true;
-  for (const WindowConfig& config : kWindows) {
-    Window* w = find(config.label);
-    const std::string page = "obelin://app/" + std::string(config.page);
-    webkit_web_view_load_uri(w->view, page.c_str());
-    if (config.visibleAtStart) gtk_widget_show_all(w->window);
-  }
+  // The first screen is all that start-up waits for; the rest comes after it is painted.
+  whenFirstPainted(main.view, [this] { firstScreenPainted(); });
+  const std::string page = "obelin://app/" + std::string(main.config->page);
+  webkit_web_view_load_uri(main.view, page.c_str());
+  if (main.config->visibleAtStart) gtk_widget_show_all(main.window);
   return {};
 }
 
-std::expected<void, std::string> GtkShell::buildWindow(const WindowConfig& config) {
-  auto w = std::make_unique<Window>();
-  w->config = &config;
-  w->shell = this;
-  w->onLoadStarted = hooks_.pageLoadStarted;
+void GtkShell::firstScreenPainted() {
+  buildDeferredWindows();
+  if (hooks_.firstScreenPainted) hooks_.firstScreenPainted();
+}
 
+void GtkShell::buildDeferredWindows() {
+  if (deferredBuilt_) return;
+  deferredBuilt_ = true;
+  Window* main = find(kMainWindow);
+  for (auto& [label, w] : windows_) {
+    if (w->made) continue;
+    if (auto made = buildWindow(*w, main->view); !made) {
+      std::fprintf(stderr, "obelin: %s\n", made.error().c_str());
+      continue;
+    }
+    const std::string page = "obelin://app/" + std::string(w->config->page);
+    webkit_web_view_load_uri(w->view, page.c_str());
+    if (w->config->visibleAtStart) gtk_widget_show_all(w->window);
+  }
+}
+
+std::expected<void, std::string> GtkShell::buildWindow(Window& w, WebKitWebView* related) {
+  const WindowConfig& config = *w.config;
+  // Each window keeps its own content manager: the manager that receives a command names
+  // the calling window, and each page gets its own bridge script.
   WebKitUserContentManager* manager = webkit_user_content_manager_new();
   connectCommandChannel(manager, std::string(config.label), *hooks_.dispatcher, *this);
-  w->view = WEBKIT_WEB_VIEW(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", manager,
-                   "is-controlled-by-automation", drivenByAutomation(), nullptr));
+  // A related view shares the first view's web process instead of starting its own.
+  const gboolean automated = drivenByAutomation();
+  w.view =
+      WEBKIT_WEB_VIEW(related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
+                                             "settings", settings_, "user-content-manager", manager,
+                                             "is-controlled-by-automation", automated, nullptr)
+                              : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_,
+                                             "settings", settings_, "user-content-manager", manager,
+                                             "is-controlled-by-automation", automated, nullptr));
   g_object_unref(manager);
-  if (!w->view) return std::unexpected("couldn't create the web view " + std::string(config.label));
+  if (!w.view) return std::unexpected("couldn't create the web view " + std::string(config.label));
 
-  WebKitSettings* settings = webkit_web_view_get_settings(w->view);
-  webkit_settings_set_enable_developer_extras(settings, FALSE);
-  webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
-  guardNavigation(w->view, [this](const std::string& address) { openInBrowser(address); });
-  g_signal_connect(w->view, "load-changed", G_CALLBACK(onLoadChanged), w.get());
+  guardNavigation(w.view, [this](const std::string& address) { openInBrowser(address); });
+  g_signal_connect_data(
+      w.view, "load-changed", G_CALLBACK(onLoadChanged),
+      new LoadStartedHook{std::string(config.label), hooks_.pageLoadStarted},
+      [](gpointer p, GClosure*) { delete static_cast<LoadStartedHook*>(p); }, GConnectFlags(0));
 
   GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-  w->window = GTK_WIDGET(window);
+  w.window = GTK_WIDGET(window);
   gtk_window_set_title(window, std::string(config.title).c_str());
   gtk_window_set_default_size(window, config.width, config.height);
   if (config.minWidth > 0) {
@@ -124,11 +166,10 @@ std::expected<void, std::string> GtkShell::buildWindow(const WindowConfig& confi
   gtk_window_set_skip_pager_hint(window, config.skipTaskbar);
   if (config.centered) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
   gtk_window_set_role(window, std::string(config.label).c_str());
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(w->view));
-  gtk_widget_show(GTK_WIDGET(w->view));
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(w.view));
+  gtk_widget_show(GTK_WIDGET(w.view));
   g_signal_connect(window, "delete-event", G_CALLBACK(hideInsteadOfClose), nullptr);
-
-  windows_.emplace(std::string(config.label), std::move(w));
+  w.made = true;
   return {};
 }
 
@@ -139,7 +180,7 @@ int GtkShell::run() {
 
 GtkShell::Window* GtkShell::find(std::string_view label) const {
   auto it = windows_.find(label);
-  return it == windows_.end() ? nullptr : it->second.get();
+  return it == windows_.end() || !it->second->made ? nullptr : it->second.get();
 }
 
 std::expected<void, std::string> GtkShell::emit(std::string_view window, std::string_view event,

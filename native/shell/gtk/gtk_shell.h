@@ -25,6 +25,9 @@ class GtkShell final : public WindowShell {
   struct Hooks {
     Dispatcher* dispatcher = nullptr;
     std::function<void(std::string_view window)> pageLoadStarted;
+    // Once, on the main thread, when the vault window has painted its first screen and
+    // the other windows exist: the start-up work that screen does not wait for.
+    std::function<void()> firstScreenPainted;
   };
 
   GtkShell() = default;
@@ -32,7 +35,9 @@ class GtkShell final : public WindowShell {
   GtkShell(const GtkShell&) = delete;
   GtkShell& operator=(const GtkShell&) = delete;
 
-  // Builds the web context and both windows; the error is the reason.
+  // Builds the web context and the vault window and starts loading its page; the other
+  // windows follow, sharing its web process, once its first screen is painted. The error
+  // is the reason.
   std::expected<void, std::string> build(Hooks hooks);
 
   // Runs the main loop until exit() is called; answers the exit status.
@@ -61,15 +66,23 @@ class GtkShell final : public WindowShell {
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
     GtkShell* shell = nullptr;
-    std::function<void(std::string_view)> onLoadStarted;
+    // Set on the main thread once the window and its view exist; read from any thread.
+    std::atomic<bool> made{false};
   };
 
+  // Called from the vault window's view when its first screen has been drawn.
+  void firstScreenPainted();
+
  private:
+  // The window with this label once it has been made; null before and for unknown labels.
   Window* find(std::string_view label) const;
-  std::expected<void, std::string> buildWindow(const WindowConfig& config);
+  std::expected<void, std::string> buildWindow(Window& w, WebKitWebView* related);
+  void buildDeferredWindows();
 
   Hooks hooks_;
   WebKitWebContext* context_ = nullptr;
+  WebKitSettings* settings_ = nullptr;
+  bool deferredBuilt_ = false;
   std::map<std::string, std::unique_ptr<Window>, std::less<>> windows_;
   std::atomic<bool> built_{false};
   int exitStatus_ = 0;

@@ -10,6 +10,7 @@
 
 #include "build_config.h"
 #include "content_policy.h"
+#include "web_settings.h"
 
 extern "C" void obelin_web_register_resource(void);
 
@@ -154,9 +155,17 @@ void registerWebResources() {
 WebKitWebContext* createWebContext() {
   const std::string data = userDirectory("XDG_DATA_HOME", ".local/share");
   const std::string cache = userDirectory("XDG_CACHE_HOME", ".cache");
+  // Applies to network processes started after this call: before the data manager.
+  WebKitMemoryPressureSettings* networkPressure = createNetworkProcessMemoryPressure();
+  webkit_website_data_manager_set_memory_pressure_settings(networkPressure);
+  webkit_memory_pressure_settings_free(networkPressure);
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
-  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+  WebKitMemoryPressureSettings* webPressure = createWebProcessMemoryPressure();
+  auto* context =
+      WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
+                                      "memory-pressure-settings", webPressure, nullptr));
+  webkit_memory_pressure_settings_free(webPressure);
   g_object_unref(manager);
 
   webkit_web_context_register_uri_scheme(context, "obelin", serveScheme, nullptr, nullptr);

@@ -93,7 +93,10 @@ export class Desktop {
     const started = Date.now();
     this.driver = await WebDriver.start(this.env);
     await this.driver.newSession(obelinBin);
-    this.handles = await this.driver.windows();
+    this.handles = await waitFor(async () => {
+      const found = await this.driver.windows();
+      return found.main && found.quick ? found : null;
+    }, "both windows", 20000);
     this.launchMs = Date.now() - started;
   }
 

@@ -82,14 +82,15 @@ export class WebDriver {
     this.child.kill();
   }
 
-  // Our two windows by page: { main: handle, quick: handle }.
+  // Our two windows by page: { main: handle, quick: handle }. A window whose page has not
+  // loaded yet (Quick Access comes after the vault window's first screen) is not counted.
   async windows() {
     const found = {};
     for (const handle of await this.cmd("GET", "/window/handles")) {
       await this.cmd("POST", "/window", { handle });
       const url = await this.cmd("GET", "/url");
-      if (url.endsWith("/quick.html")) found.quick ??= handle;
-      else found.main ??= handle;
+      if (/^obelin:\/\/app\/quick\.html(?:[?#]|$)/.test(url)) found.quick ??= handle;
+      else if (url.startsWith("obelin://app/")) found.main ??= handle;
     }
     return found;
   }
