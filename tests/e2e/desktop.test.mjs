@@ -4,7 +4,7 @@
 
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { mkdirSync, readFileSync, statSync, utimesSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, statSync, utimesSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { Desktop, artifactsDir, exitOf, obelinBin, pipePath, sleep, waitFor } from "./lib/desktop.mjs";
@@ -199,15 +199,19 @@ describe("desktop application", () => {
 
   it("writes the browser manifest once and leaves it alone on the next start", async () => {
     const manifest = join(desktop.dirs.data, "NativeMessagingHosts", "app.obelin.desktop.json");
+    await waitFor(() => existsSync(manifest), "the manifest");
     const content = JSON.parse(readFileSync(manifest, "utf8"));
     assert.equal(content.name, "app.obelin.desktop");
     assert.equal(content.type, "stdio");
     const past = new Date(Math.floor(Date.now() / 1000 - 3600) * 1000);
     utimesSync(manifest, past, past);
 
+    const token = join(desktop.dirs.data, "ipc.token");
+    const oldToken = readFileSync(token, "utf8");
     await desktop.stop();
     await desktop.launch();
-    await waitFor(() => desktop.visibleWindows("Obelin").length === 1, "the restarted window");
+    // Registration follows the new token in the same setup step, after the first paint.
+    await waitFor(() => existsSync(token) && readFileSync(token, "utf8") !== oldToken, "the new start's token", 30000);
     await sleep(500);
     assert.equal(statSync(manifest).mtimeMs, past.getTime());
   });
