@@ -17,7 +17,7 @@ import { afterChange, openAllItems, saveItem } from "../items/item-ops";
 import { assertWritable, vaultCryptoKey } from "../items/vault-access";
 import { listVaults } from "../items/vault-ops";
 import type { AttachmentRecord } from "../records/types";
-import { persist, readStaged, stageCreate } from "../sync/staging";
+import { persist, readStaged, stageCreate, type Staged } from "../sync/staging";
 import { LOCKED } from "../core/texts";
 
 export interface FilesOptions extends EngineOptions {
@@ -65,7 +65,7 @@ function attachmentDeps(engine: Engine, fetchImpl: typeof fetch): AttachmentDeps
   };
 }
 
-/** New items staged together: one write of the cache for the whole batch. */
+/** New items staged together: one write of the cache for the whole batch; announced by the import. */
 async function saveNew(
   engine: Engine,
   vaultId: string,
@@ -78,6 +78,9 @@ async function saveNew(
     if (session === undefined) throw new Error(LOCKED);
     const key = await vaultCryptoKey(session, vaultId);
     const staged = await readStaged(engine);
+    // New ids have no outbox entry yet: staged against an empty list and appended, each one
+    // spares a search of the whole outbox, which made large imports quadratic.
+    const fresh: Staged = { cache: staged.cache, outbox: [] };
     const now = new Date(engine.now()).toISOString();
     // Sealing runs concurrently; each row is staged as its seal completes, ids stay in input order.
     const rows = await Promise.all(
@@ -87,13 +90,13 @@ async function saveNew(
           overview: { ...item.overview, title: title === "" ? "Untitled" : title },
           details: item.details,
         };
-        return stageCreate(staged, key, vaultId, documents, now);
+        return stageCreate(fresh, key, vaultId, documents, now);
       }),
     );
+    for (const entry of fresh.outbox) staged.outbox.push(entry);
     await persist(engine, staged);
     return rows.map((row) => row.id);
   });
-  afterChange(engine);
   return ids;
 }
 
@@ -102,6 +105,9 @@ function importDeps(engine: Engine, store: AttachmentStore): ImportDeps {
     vaults: () => listVaults(engine),
     items: () => openAllItems(engine),
     saveNew: (vaultId, items) => saveNew(engine, vaultId, items),
+    announce: () => {
+      afterChange(engine);
+    },
     importDraft: (draft, files) => store.importDraft(draft, files),
     addAttachment: (itemId, bytes, name, mime, source) =>
       store.add(itemId, bytes, name, mime, source),
