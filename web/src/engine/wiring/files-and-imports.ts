@@ -140,8 +140,10 @@ function importDeps(engine: Engine, store: AttachmentStore): ImportDeps {
     items: () => openAllItems(engine),
     saveNew: (vaultId, items) => saveNew(engine, vaultId, items, opened),
     announce: () => {
-      // The window lists the new items without opening each one again.
-      for (const entry of opened) engine.decrypted.set(entry.item.id, entry);
+      // The window lists the new items without opening each one again; an entry made since
+      // (an item that gained a document) is newer.
+      for (const entry of opened)
+        if (!engine.decrypted.has(entry.item.id)) engine.decrypted.set(entry.item.id, entry);
       opened = [];
       afterChange(engine);
     },
