@@ -2,6 +2,8 @@
 # Runs a benchmark bundle in WebKitGTK's MiniBrowser under Xvfb and prints its figures, then
 # the web process's peak resident set. Usage (from web/): sh bench/run-in-webkit.sh ENTRY.ts NAME [SCRIPT.js]
 # SCRIPT.js, when given, is loaded before the bundle. The page ends with "bench done" or "bench failed".
+# With BENCH_ORIGIN set (http://host:port serving the output directory) the page is opened from
+# there instead of file://, so it may call a local server that allows that origin.
 set -eu
 entry=$1
 name=$2
@@ -32,7 +34,7 @@ descendants() {
 log="$out/$name-webkit.log"
 : >"$log"
 timeout 900 xvfb-run -a "$browser" --enable-write-console-messages-to-stdout=true \
-  "file://$(pwd)/$out/$name.html" >"$log" 2>&1 &
+  "${BENCH_ORIGIN:-file://$(pwd)/$out}/$name.html" >"$log" 2>&1 &
 runner=$!
 until grep -q "CONSOLE LOG bench \(done\|failed\)" "$log"; do
   kill -0 "$runner" 2>/dev/null || break

@@ -103,6 +103,9 @@ describe("CSV exports of other tools", () => {
     });
     const items = await listItems(device.engine);
     expect(items.every((i) => i.overview.category === "login")).toBe(true);
+    // The import hands the window what it saved; opening the stored rows gives the same.
+    device.engine.decrypted.clear();
+    expect(await listItems(device.engine)).toEqual(items);
     const got = await logins(device);
     for (const want of expected) expect(got).toContainEqual(expect.objectContaining(want));
   });
@@ -277,6 +280,8 @@ describe("backups", () => {
     });
     const before = (await listItems(a.engine)).filter((i) => !i.trashed);
     const after = await listItems(b.engine);
+    b.engine.decrypted.clear();
+    expect(await listItems(b.engine)).toEqual(after);
     expect(after.map((i) => i.overview.title)).toEqual(before.map((i) => i.overview.title));
     for (const [index, item] of before.entries()) {
       const copy = after[index];

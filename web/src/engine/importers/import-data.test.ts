@@ -8,17 +8,26 @@ import { testVault } from "../testing/vault-summaries";
 const vault = (id: string, more: Partial<VaultSummary> = {}) =>
   testVault(id, { ownerVerified: true, ...more });
 
-/** Imports over plain lists: saved items land in `saved`, attachments in `attached`. */
-function fake(vaults: VaultSummary[], existing: DecryptedItem[] = []) {
+/**
+ * Imports over plain lists: saved items land in `saved`, attachments in `attached`; `events`
+ * has a "save" per batch and an "announce" per announcement. Batch `failing` (from 1) fails.
+ */
+function fake(vaults: VaultSummary[], existing: DecryptedItem[] = [], failing = 0) {
   const saved: { vaultId: string; title: string }[] = [];
   const attached: { itemId: string; name: string }[] = [];
+  const events: string[] = [];
   let n = 0;
   const deps: ImportDeps = {
     vaults: () => Promise.resolve(vaults),
     items: () => Promise.resolve(existing),
     saveNew: (vaultId, items) => {
+      events.push("save");
+      if (events.length === failing) return Promise.reject(new Error("disk full"));
       saved.push(...items.map((i) => ({ vaultId, title: i.overview.title })));
       return Promise.resolve(items.map(() => `new-${String((n += 1))}`));
+    },
+    announce: () => {
+      events.push("announce");
     },
     importDraft: (draft) => {
       saved.push({ vaultId: draft.vaultId, title: draft.overview.title });
@@ -38,7 +47,7 @@ function fake(vaults: VaultSummary[], existing: DecryptedItem[] = []) {
       return Promise.resolve({ id: `att-${String(attached.length)}` } as AttachmentRecord);
     },
   };
-  return { importer: new Importer(deps), saved, attached };
+  return { importer: new Importer(deps), saved, attached, events };
 }
 
 const CSV = "name,password\nOne,pw\n";
@@ -144,6 +153,39 @@ describe("where an import goes", () => {
       { vaultId: "Home", title: "h" },
       { vaultId: "Target", title: "w" },
     ]);
+  });
+});
+
+describe("telling the window about imported items", () => {
+  const rows = (count: number) =>
+    ["name,password", ...Array.from({ length: count }, (_, i) => `Site ${String(i)},pw`)].join(
+      "\n",
+    );
+
+  it.each<[string, number, boolean, string[], string | null]>([
+    ["a finished import", 0, false, ["save", "save", "save", "announce"], null],
+    ["a cancelled one", 0, true, ["save", "announce"], null],
+    ["one whose save fails", 2, false, ["save", "save", "announce"], "disk full"],
+  ])("announces %s once, after its saves", async (_name, failing, cancel, expected, error) => {
+    const { importer, events } = fake([vault("a")], [], failing);
+    const stop = new AbortController();
+    const run = importer.importData(rows(1200), {
+      signal: stop.signal,
+      onProgress: ({ done }) => {
+        if (cancel && done > 0) stop.abort();
+      },
+    });
+    if (error === null) await run;
+    else await expect(run).rejects.toThrow(error);
+    expect(events).toEqual(expected);
+  });
+
+  it("announces nothing when the file is refused before anything is saved", async () => {
+    const { importer, events } = fake([vault("a")]);
+    await expect(importer.importData("name,password\n")).rejects.toThrow(
+      "That file has no rows to import",
+    );
+    expect(events).toEqual([]);
   });
 });
 

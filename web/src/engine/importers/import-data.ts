@@ -58,32 +58,57 @@ export class Importer {
   constructor(private readonly deps: ImportDeps) {}
 
   importData(text: string, options: ImportOptions = {}): Promise<ImportSummary> {
-    return this.chain.run(() => this.run(text, options));
+    return this.chain.run(() => this.announced(text, options));
   }
 
-  private async run(text: string, options: ImportOptions): Promise<ImportSummary> {
+  /**
+   * Announcing each batch made the window list and render every item, and sync start, after
+   * every batch: work growing with the vault, repeated throughout the import. One
+   * announcement at the end, however the import ends, once anything may have been saved.
+   */
+  private async announced(text: string, options: ImportOptions): Promise<ImportSummary> {
+    const saves = { started: false };
+    const deps: ImportDeps = {
+      ...this.deps,
+      saveNew: (vaultId, items) => {
+        saves.started = true;
+        return this.deps.saveNew(vaultId, items);
+      },
+    };
+    try {
+      return await this.run(deps, text, options);
+    } finally {
+      if (saves.started) this.deps.announce();
+    }
+  }
+
+  private async run(
+    deps: ImportDeps,
+    text: string,
+    options: ImportOptions,
+  ): Promise<ImportSummary> {
     const parsed = parseJson(text);
     const onePux = isOnePuxHandOver(parsed, ONEPUX_FORMAT);
     // The hand-over carries document files as text, so it may be larger than the archive was.
     if (!onePux && tooBig(text)) throw new Error(IMPORT_TOO_BIG);
-    const vaults = await this.deps.vaults();
+    const vaults = await deps.vaults();
     const { target, writable } = targetVault(vaults, options.vaultId);
     if (onePux) {
       const plan = await planOnePux(parsed, target);
-      const run = new ImportRun(this.deps, options, plan.items.length);
-      await importOnePux(this.deps, run, plan, target, vaults);
+      const run = new ImportRun(deps, options, plan.items.length);
+      await importOnePux(deps, run, plan, target, vaults);
       return run.summary;
     }
     if (isObject(parsed) && parsed.format === BACKUP_FORMAT) {
       const content = await backupContent(parsed, options.password, target, writable);
-      const run = new ImportRun(this.deps, options, content.items.length);
+      const run = new ImportRun(deps, options, content.items.length);
       const plain = new Map<string, typeof content.items>();
       for (const item of content.items) {
         const records = item.details.attachments ?? [];
         if (records.some((r) => content.files[r.id] !== undefined)) {
           if (!run.goOn()) break;
           try {
-            await this.deps.importDraft(item, content.files);
+            await deps.importDraft(item, content.files);
             run.summary.imported += 1;
           } catch (e) {
             run.refuse(item.overview.title, e);
@@ -101,7 +126,7 @@ export class Importer {
       return run.summary;
     }
     const items = csvItems(text);
-    const run = new ImportRun(this.deps, options, items.length);
+    const run = new ImportRun(deps, options, items.length);
     await run.saveBatch(target.id, items);
     return run.summary;
   }

@@ -9,8 +9,13 @@ export interface ImportDeps {
   vaults(): Promise<VaultSummary[]>;
   /** every decryptable item, trashed ones included */
   items(): Promise<DecryptedItem[]>;
-  /** New items in one vault, saved together; answers their ids in order. */
+  /**
+   * New items in one vault, saved together; answers their ids in order. Not announced: the
+   * import calls `announce` once it ends.
+   */
   saveNew(vaultId: string, items: readonly ImportedItem[]): Promise<string[]>;
+  /** Tells the window and sync that items arrived. */
+  announce(): void;
   /** Saves one item, then adds each attachment whose plaintext `files` holds. */
   importDraft(
     draft: AttachmentSave,

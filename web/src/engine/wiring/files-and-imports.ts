@@ -16,8 +16,11 @@ import { decryptRow } from "../items/decrypt-row";
 import { afterChange, openAllItems, saveItem } from "../items/item-ops";
 import { assertWritable, vaultCryptoKey } from "../items/vault-access";
 import { listVaults } from "../items/vault-ops";
-import type { AttachmentRecord } from "../records/types";
-import { persist, readStaged, stageCreate } from "../sync/staging";
+import type { ItemDocuments } from "../records/item-seal";
+import { normalizeDetails, normalizeOverview } from "../records/normalize";
+import type { AttachmentRecord, ItemRow } from "../records/types";
+import type { DecryptedEntry } from "../core/decrypted-cache";
+import { persist, readStaged, stageCreate, type Staged } from "../sync/staging";
 import { LOCKED } from "../core/texts";
 
 export interface FilesOptions extends EngineOptions {
@@ -65,11 +68,37 @@ function attachmentDeps(engine: Engine, fetchImpl: typeof fetch): AttachmentDeps
   };
 }
 
-/** New items staged together: one write of the cache for the whole batch. */
+/**
+ * What a new item opens to, as the decrypted cache holds it: the documents as sealed (through
+ * JSON, as opening reads them) and normalised. Used only while the row keeps these ciphertexts.
+ */
+function openedEntry(row: ItemRow, documents: ItemDocuments): DecryptedEntry {
+  const { overview, details } = JSON.parse(JSON.stringify(documents)) as ItemDocuments;
+  return {
+    encOverview: row.encOverview,
+    encDetails: row.encDetails,
+    item: {
+      id: row.id,
+      vaultId: row.vaultId,
+      version: row.version,
+      overview: normalizeOverview(overview),
+      details: normalizeDetails(details),
+      trashed: false,
+      pending: row.pending,
+      updatedAt: row.updatedAt,
+    },
+  };
+}
+
+/**
+ * New items staged together: one write of the cache for the whole batch. Announced by the
+ * import; what they open to joins `opened`, for the decrypted cache once the import ends.
+ */
 async function saveNew(
   engine: Engine,
   vaultId: string,
   items: readonly ImportedItem[],
+  opened: DecryptedEntry[],
 ): Promise<string[]> {
   await engine.requireSession();
   await assertWritable(engine, vaultId);
@@ -78,30 +107,46 @@ async function saveNew(
     if (session === undefined) throw new Error(LOCKED);
     const key = await vaultCryptoKey(session, vaultId);
     const staged = await readStaged(engine);
+    // New ids have no outbox entry yet: staged against an empty list and appended, each one
+    // spares a search of the whole outbox, which made large imports quadratic.
+    const fresh: Staged = { cache: staged.cache, outbox: [] };
     const now = new Date(engine.now()).toISOString();
     // Sealing runs concurrently; each row is staged as its seal completes, ids stay in input order.
     const rows = await Promise.all(
-      items.map((item) => {
+      items.map(async (item) => {
         const title = item.overview.title.trim();
         const documents = {
           overview: { ...item.overview, title: title === "" ? "Untitled" : title },
           details: item.details,
         };
-        return stageCreate(staged, key, vaultId, documents, now);
+        const row = await stageCreate(fresh, key, vaultId, documents, now);
+        return openedEntry(row, documents);
       }),
     );
+    for (const entry of fresh.outbox) staged.outbox.push(entry);
     await persist(engine, staged);
-    return rows.map((row) => row.id);
+    opened.push(...rows);
+    return rows.map((row) => row.item.id);
   });
-  afterChange(engine);
   return ids;
 }
 
 function importDeps(engine: Engine, store: AttachmentStore): ImportDeps {
+  // Filled at the end rather than per batch: every change of the decrypted cache leads to a
+  // rewrite of its whole sealed snapshot, which per batch grew with the vault again.
+  let opened: DecryptedEntry[] = [];
   return {
     vaults: () => listVaults(engine),
     items: () => openAllItems(engine),
-    saveNew: (vaultId, items) => saveNew(engine, vaultId, items),
+    saveNew: (vaultId, items) => saveNew(engine, vaultId, items, opened),
+    announce: () => {
+      // The window lists the new items without opening each one again; an entry made since
+      // (an item that gained a document) is newer.
+      for (const entry of opened)
+        if (!engine.decrypted.has(entry.item.id)) engine.decrypted.set(entry.item.id, entry);
+      opened = [];
+      afterChange(engine);
+    },
     importDraft: (draft, files) => store.importDraft(draft, files),
     addAttachment: (itemId, bytes, name, mime, source) =>
       store.add(itemId, bytes, name, mime, source),
