@@ -4,6 +4,7 @@ import {
   useCallback,
   useContext,
   useEffect,
+  useLayoutEffect,
   useMemo,
   useRef,
   useState,
@@ -15,6 +16,7 @@ export type { NoticeKind } from "./notice-list";
 export type Notify = (text: string, kind?: NoticeKind) => void;
 
 const NotifyContext = createContext<Notify | null>(null);
+const ClearContext = createContext<(() => void) | null>(null);
 
 const ICONS = {
   info: Info,
@@ -49,6 +51,12 @@ export function NoticesProvider({ children }: { children: ReactNode }) {
     [dismiss],
   );
 
+  const clear = useCallback(() => {
+    for (const t of timers.current.values()) clearTimeout(t);
+    timers.current.clear();
+    setNotices([]);
+  }, []);
+
   useEffect(() => {
     const pending = timers.current;
     return () => {
@@ -60,7 +68,7 @@ export function NoticesProvider({ children }: { children: ReactNode }) {
   const urgent = notices.filter((n) => n.kind === "danger");
   return (
     <NotifyContext.Provider value={notify}>
-      {children}
+      <ClearContext.Provider value={clear}>{children}</ClearContext.Provider>
       <div className="notices">
         {/* Two live regions: danger interrupts, the rest waits its turn. */}
         <div aria-live="assertive" role="alert" className="notices-region">
@@ -108,4 +116,18 @@ export function useNotify(): Notify {
     [],
   );
   return notify ?? fallback;
+}
+
+/**
+ * Takes every notice away as the vault locks: "Archived " + a title has no place over the lock
+ * screen, and the timers would otherwise leave it there for up to 3.2 s.
+ */
+export function useClearNoticesOnLock(status: string | undefined): void {
+  const clear = useContext(ClearContext);
+  const last = useRef(status);
+  // Before the lock screen is painted, not a frame after.
+  useLayoutEffect(() => {
+    if (status === "locked" && last.current !== "locked") clear?.();
+    last.current = status;
+  }, [status, clear]);
 }
