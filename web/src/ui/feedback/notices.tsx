@@ -10,6 +10,8 @@ import {
   useState,
   type ReactNode,
 } from "react";
+import { Button as AriaButton } from "react-aria-components";
+import { WithTooltip } from "../components/Tooltip";
 import { addNotice, NOTICE_MS, removeNotice, type Notice, type NoticeKind } from "./notice-list";
 
 export type { NoticeKind } from "./notice-list";
@@ -92,16 +94,17 @@ function NoticeCard({ notice, onDismiss }: { notice: Notice; onDismiss: (id: num
     <div className="notice" data-kind={notice.kind}>
       <Icon size={16} aria-hidden="true" className="notice-icon" />
       <span className="notice-text">{notice.text}</span>
-      <button
-        type="button"
-        className="notice-close"
-        aria-label="Dismiss"
-        onClick={() => {
-          onDismiss(notice.id);
-        }}
-      >
-        <X size={16} aria-hidden="true" />
-      </button>
+      <WithTooltip text="Dismiss">
+        <AriaButton
+          className="notice-close"
+          aria-label="Dismiss"
+          onPress={() => {
+            onDismiss(notice.id);
+          }}
+        >
+          <X size={16} aria-hidden="true" />
+        </AriaButton>
+      </WithTooltip>
     </div>
   );
 }
