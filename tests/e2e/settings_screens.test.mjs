@@ -148,7 +148,7 @@ describe("settings screens", { skip: missing }, () => {
     await page.screenshot({ path: join(screens, "settings-totp-light-wide.png") });
     await twoStep.getByLabel("6-digit code from the app").fill(totp(secret));
     await twoStep.getByRole("button", { name: "Confirm" }).click();
-    await page.getByText("Two-step verification is on").waitFor({ timeout: 30000 });
+    await page.getByText("Two-step verification is on", { exact: true }).waitFor({ timeout: 30000 });
     await twoStep.getByRole("list", { name: "Backup codes" }).waitFor();
     await twoStep.getByRole("button", { name: "Done" }).click();
     await twoStep.getByText("This device is trusted: it doesn't ask for a code.").waitFor();
@@ -164,6 +164,8 @@ describe("settings screens", { skip: missing }, () => {
     await other.getByRole("button", { name: "Sign in", exact: true }).click();
     const code = other.getByLabel("6-digit code from your authenticator app");
     await code.waitFor({ timeout: 60000 });
+    await other.getByRole("dialog", { name: "Verify it's you" }).waitFor();
+    await shoot(other, "verify-dialog", false);
     // A code once used is refused again; wait for the next step if the set-up used this one.
     const stepNow = Math.floor(Date.now() / 30000);
     await other.waitForTimeout(Math.max(0, (stepNow + 1) * 30000 - Date.now() + 500));

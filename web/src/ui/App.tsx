@@ -3,7 +3,7 @@ import { AgentRequestHost } from "./agents/AgentRequestHost";
 import "./components";
 import "./styles/screens.css";
 import { Frame } from "./frame/Frame";
-import { NoticesProvider } from "./feedback/notices";
+import { NoticesProvider, useClearNoticesOnLock } from "./feedback/notices";
 import { LockScreen } from "./lock/LockScreen";
 import { Onboarding } from "./onboarding/Onboarding";
 import { ResetProvider, useReset } from "./recovery/reset-context";
@@ -46,6 +46,7 @@ function Screens() {
     if (theme !== undefined) shareThemeSetting(theme);
   }, [theme]);
   useActivityPing();
+  useClearNoticesOnLock(state?.status);
   const { reset } = useReset();
   if (reset !== null) return <ResetScreen start={reset} />;
   switch (selectScreen(state, newSecretKey !== null)) {

@@ -1,6 +1,7 @@
 import type { LucideIcon } from "lucide-react";
 import type { ReactNode, Ref } from "react";
 import { Button as AriaButton, type ButtonProps as AriaButtonProps } from "react-aria-components";
+import { WithTooltip } from "./Tooltip";
 
 export type ButtonVariant = "primary" | "secondary" | "quiet" | "danger";
 
@@ -43,16 +44,19 @@ export function Button({
     .filter(Boolean)
     .join(" ");
   const label = busy && busyText !== undefined ? busyText : children;
-  return (
+  const name = iconOnly && typeof label === "string" ? label : undefined;
+  const button = (
     <AriaButton
       {...rest}
       className={classes}
       isDisabled={isDisabled === true || busy}
       data-busy={busy || undefined}
-      aria-label={iconOnly && typeof children === "string" ? children : rest["aria-label"]}
+      aria-label={name ?? rest["aria-label"]}
     >
-      {Icon && <Icon size={size === "sm" ? 16 : 16} aria-hidden="true" className="btn-glyph" />}
+      {Icon && <Icon size={16} aria-hidden="true" className="btn-glyph" />}
       {iconOnly ? null : <span className="btn-label">{label}</span>}
     </AriaButton>
   );
+  const tip = name ?? (iconOnly ? rest["aria-label"] : undefined);
+  return tip === undefined ? button : <WithTooltip text={tip}>{button}</WithTooltip>;
 }

@@ -7,6 +7,7 @@ import {
   Popover,
   type Key,
 } from "react-aria-components";
+import { WithTooltip } from "./Tooltip";
 
 export interface MenuAction {
   id: string;
@@ -27,9 +28,11 @@ export interface MenuProps {
 export function Menu({ label, actions, onAction, icon: Icon = MoreHorizontal }: MenuProps) {
   return (
     <MenuTrigger>
-      <AriaButton className="btn btn-quiet btn-md btn-icon" aria-label={label}>
-        <Icon size={16} aria-hidden="true" />
-      </AriaButton>
+      <WithTooltip text={label}>
+        <AriaButton className="btn btn-quiet btn-md btn-icon" aria-label={label}>
+          <Icon size={16} aria-hidden="true" />
+        </AriaButton>
+      </WithTooltip>
       <Popover className="popover" placement="bottom end">
         <AriaMenu
           className="menu"

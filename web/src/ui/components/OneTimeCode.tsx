@@ -1,3 +1,5 @@
+import { codeHalves } from "./code-halves";
+
 export interface OneTimeCodeProps {
   code: string;
   /** Seconds left in the current period. */
@@ -7,9 +9,9 @@ export interface OneTimeCodeProps {
   urgentBelow?: number;
 }
 
-/** Digits in groups of three, and a ring that empties as the period runs out. */
+/** The digits in two halves, and a ring that empties as the period runs out. */
 export function OneTimeCode({ code, remaining, period, urgentBelow = 6 }: OneTimeCodeProps) {
-  const groups = code.match(/.{1,3}/g) ?? [];
+  const [first, second] = codeHalves(code);
   const urgent = remaining < urgentBelow;
   const r = 8;
   const circumference = 2 * Math.PI * r;
@@ -17,11 +19,7 @@ export function OneTimeCode({ code, remaining, period, urgentBelow = 6 }: OneTim
   return (
     <span className="otp" data-urgent={urgent || undefined}>
       <span className="otp-code mono" aria-label={code.split("").join(" ")}>
-        {groups.map((g, i) => (
-          <span key={i} className="otp-group">
-            {g}
-          </span>
-        ))}
+        <span className="otp-group">{first}</span> <span className="otp-group">{second}</span>
       </span>
       <svg
         className="otp-ring"

@@ -3,6 +3,7 @@ import { useState, type Ref } from "react";
 import { Group, Input, ToggleButton } from "react-aria-components";
 import { passwordStrength } from "../vault/engine-api";
 import { FieldFrame, type FieldCommonProps } from "./FieldFrame";
+import { WithTooltip } from "./Tooltip";
 
 export interface PasswordFieldProps extends FieldCommonProps {
   /** Shows the strength meter under the field. */
@@ -28,18 +29,20 @@ export function PasswordField({
           placeholder={placeholder}
           spellCheck={false}
         />
-        <ToggleButton
-          className="input-action"
-          isSelected={revealed}
-          onChange={setRevealed}
-          aria-label={revealed ? "Hide password" : "Show password"}
-        >
-          {revealed ? (
-            <EyeOff size={16} aria-hidden="true" />
-          ) : (
-            <Eye size={16} aria-hidden="true" />
-          )}
-        </ToggleButton>
+        <WithTooltip text={revealed ? "Hide password" : "Show password"}>
+          <ToggleButton
+            className="input-action"
+            isSelected={revealed}
+            onChange={setRevealed}
+            aria-label={revealed ? "Hide password" : "Show password"}
+          >
+            {revealed ? (
+              <EyeOff size={16} aria-hidden="true" />
+            ) : (
+              <Eye size={16} aria-hidden="true" />
+            )}
+          </ToggleButton>
+        </WithTooltip>
       </Group>
       {strength && <StrengthMeter password={rest.value} />}
     </FieldFrame>

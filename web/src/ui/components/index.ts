@@ -18,3 +18,4 @@ export { EmptyState, type EmptyStateProps } from "./EmptyState";
 export { Skeleton } from "./Skeleton";
 export { ProductMark } from "./ProductMark";
 export { Select, type SelectOption, type SelectProps } from "./Select";
+export { WithTooltip, type WithTooltipProps } from "./Tooltip";

@@ -3,7 +3,7 @@ import { act, cleanup, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { addNotice, type Notice } from "./notice-list";
 import { copiedText } from "./copy";
-import { NoticesProvider, useNotify, type Notify } from "./notices";
+import { NoticesProvider, useClearNoticesOnLock, useNotify, type Notify } from "./notices";
 
 const n = (id: number, text: string): Notice => ({ id, text, kind: "info" });
 const texts = (list: readonly Notice[]) => list.map((x) => x.text);
@@ -99,5 +99,58 @@ describe("NoticesProvider", () => {
     });
     expect(screen.queryByText("Copied")).toBeNull();
     expect(screen.getAllByText(/one|two|three/)).toHaveLength(3);
+  });
+
+  function mountWithStatus(status: string) {
+    let notify: Notify = () => undefined;
+    function Screens({ status }: { status: string }) {
+      notify = useNotify();
+      useClearNoticesOnLock(status);
+      return null;
+    }
+    const view = render(
+      <NoticesProvider>
+        <Screens status={status} />
+      </NoticesProvider>,
+    );
+    return {
+      notify: (text: string) => {
+        act(() => {
+          notify(text);
+        });
+      },
+      status: (next: string) => {
+        view.rerender(
+          <NoticesProvider>
+            <Screens status={next} />
+          </NoticesProvider>,
+        );
+      },
+    };
+  }
+
+  it("takes every notice away as the vault locks, and only then", () => {
+    vi.useFakeTimers();
+    const w = mountWithStatus("unlocked");
+    w.notify("Archived Bank");
+    w.notify("Password copied · clears in 90s");
+    w.status("unlocked");
+    expect(screen.queryByText("Archived Bank")).not.toBeNull();
+    w.status("locked");
+    expect(screen.queryByText("Archived Bank")).toBeNull();
+    expect(screen.queryByText(/copied/)).toBeNull();
+    // A notice raised on the lock screen stays its full time; its timer was not cancelled.
+    w.notify("Couldn't sync");
+    w.status("locked");
+    expect(screen.queryByText("Couldn't sync")).not.toBeNull();
+    act(() => {
+      vi.advanceTimersByTime(3200);
+    });
+    expect(screen.queryByText("Couldn't sync")).toBeNull();
+    // Signing out is not locking: its notice stays.
+    const out = mountWithStatus("unlocked");
+    out.notify("Your account was deleted");
+    out.status("no-account");
+    expect(screen.queryByText("Your account was deleted")).not.toBeNull();
   });
 });

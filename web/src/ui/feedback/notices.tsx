@@ -4,17 +4,21 @@ import {
   useCallback,
   useContext,
   useEffect,
+  useLayoutEffect,
   useMemo,
   useRef,
   useState,
   type ReactNode,
 } from "react";
+import { Button as AriaButton } from "react-aria-components";
+import { WithTooltip } from "../components/Tooltip";
 import { addNotice, NOTICE_MS, removeNotice, type Notice, type NoticeKind } from "./notice-list";
 
 export type { NoticeKind } from "./notice-list";
 export type Notify = (text: string, kind?: NoticeKind) => void;
 
 const NotifyContext = createContext<Notify | null>(null);
+const ClearContext = createContext<(() => void) | null>(null);
 
 const ICONS = {
   info: Info,
@@ -49,6 +53,12 @@ export function NoticesProvider({ children }: { children: ReactNode }) {
     [dismiss],
   );
 
+  const clear = useCallback(() => {
+    for (const t of timers.current.values()) clearTimeout(t);
+    timers.current.clear();
+    setNotices([]);
+  }, []);
+
   useEffect(() => {
     const pending = timers.current;
     return () => {
@@ -60,7 +70,7 @@ export function NoticesProvider({ children }: { children: ReactNode }) {
   const urgent = notices.filter((n) => n.kind === "danger");
   return (
     <NotifyContext.Provider value={notify}>
-      {children}
+      <ClearContext.Provider value={clear}>{children}</ClearContext.Provider>
       <div className="notices">
         {/* Two live regions: danger interrupts, the rest waits its turn. */}
         <div aria-live="assertive" role="alert" className="notices-region">
@@ -84,16 +94,17 @@ function NoticeCard({ notice, onDismiss }: { notice: Notice; onDismiss: (id: num
     <div className="notice" data-kind={notice.kind}>
       <Icon size={16} aria-hidden="true" className="notice-icon" />
       <span className="notice-text">{notice.text}</span>
-      <button
-        type="button"
-        className="notice-close"
-        aria-label="Dismiss"
-        onClick={() => {
-          onDismiss(notice.id);
-        }}
-      >
-        <X size={16} aria-hidden="true" />
-      </button>
+      <WithTooltip text="Dismiss">
+        <AriaButton
+          className="notice-close"
+          aria-label="Dismiss"
+          onPress={() => {
+            onDismiss(notice.id);
+          }}
+        >
+          <X size={16} aria-hidden="true" />
+        </AriaButton>
+      </WithTooltip>
     </div>
   );
 }
@@ -108,4 +119,18 @@ export function useNotify(): Notify {
     [],
   );
   return notify ?? fallback;
+}
+
+/**
+ * Takes every notice away as the vault locks: "Archived " + a title has no place over the lock
+ * screen, and the timers would otherwise leave it there for up to 3.2 s.
+ */
+export function useClearNoticesOnLock(status: string | undefined): void {
+  const clear = useContext(ClearContext);
+  const last = useRef(status);
+  // Before the lock screen is painted, not a frame after.
+  useLayoutEffect(() => {
+    if (status === "locked" && last.current !== "locked") clear?.();
+    last.current = status;
+  }, [status, clear]);
 }

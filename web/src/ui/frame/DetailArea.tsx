@@ -1,4 +1,5 @@
 import { MousePointerClick } from "lucide-react";
+import { memo } from "react";
 import { EmptyState } from "../components";
 import { ArchiveView } from "../archive/ArchiveView";
 import { GeneratorView } from "../generator/GeneratorView";
@@ -20,7 +21,14 @@ export interface DetailAreaProps {
 }
 
 /** The current view in the detail column (wide) or the whole window (narrow). */
-export function DetailArea({ view, vaultId, onGo, onReplace, onBack }: DetailAreaProps) {
+/** Memoised: typing in the search leaves an open item or a half-filled editor alone. */
+export const DetailArea = memo(function DetailArea({
+  view,
+  vaultId,
+  onGo,
+  onReplace,
+  onBack,
+}: DetailAreaProps) {
   switch (view.name) {
     case "item":
       return (
@@ -91,4 +99,4 @@ export function DetailArea({ view, vaultId, onGo, onReplace, onBack }: DetailAre
         </div>
       );
   }
-}
+});

@@ -34,6 +34,9 @@ export function Frame({ state }: { state: EngineState }) {
   const goTo = useCallback((view: View) => {
     setNav((n) => go(n, view));
   }, []);
+  const replaceView = useCallback((v: View) => {
+    setNav((n) => replace(n, v));
+  }, []);
   const goBack = useCallback(() => {
     setNav((n) => back(n));
   }, []);
@@ -68,14 +71,18 @@ export function Frame({ state }: { state: EngineState }) {
   }, [focusSearch, goTo, lockNow]);
 
   const view = nav.view;
-  // Choosing a vault or category shows the list, unless an item or the editor is open.
-  const showList = (n: Navigation) =>
-    n.view.name === "items" || n.view.name === "item" || n.view.name === "edit"
-      ? n
-      : go(n, { name: "items" });
   const onFilters = (change: Partial<Filters>) => {
     setFilters((f) => ({ ...f, ...change }));
   };
+  // Stable, so the memoised sidebar sits out every keystroke in the search.
+  const chooseVault = useCallback((vault: string) => {
+    setFilters((f) => ({ ...f, vault }));
+    setNav(showList);
+  }, []);
+  const chooseCategory = useCallback((category: string) => {
+    setFilters((f) => ({ ...f, category: f.category === category ? "all" : category }));
+    setNav(showList);
+  }, []);
   const selectedId = view.name === "item" || view.name === "edit" ? view.id : null;
 
   const list = (
@@ -114,9 +121,7 @@ export function Frame({ state }: { state: EngineState }) {
       view={view}
       vaultId={filters.vault === "all" ? null : filters.vault}
       onGo={goTo}
-      onReplace={(v) => {
-        setNav((n) => replace(n, v));
-      }}
+      onReplace={replaceView}
       onBack={goBack}
     />
   );
@@ -131,16 +136,11 @@ export function Frame({ state }: { state: EngineState }) {
           state={state}
           items={data.items}
           vaults={data.vaults}
-          filters={filters}
+          vault={filters.vault}
+          category={filters.category}
           view={view}
-          onVault={(vault) => {
-            onFilters({ vault });
-            setNav(showList);
-          }}
-          onCategory={(category) => {
-            onFilters({ category: filters.category === category ? "all" : category });
-            setNav(showList);
-          }}
+          onVault={chooseVault}
+          onCategory={chooseCategory}
           onTool={goTo}
           onLock={lockNow}
         />
@@ -169,6 +169,13 @@ export function Frame({ state }: { state: EngineState }) {
       )}
     </div>
   );
+}
+
+/** Choosing a vault or category shows the list, unless an item or the editor is open. */
+function showList(n: Navigation): Navigation {
+  return n.view.name === "items" || n.view.name === "item" || n.view.name === "edit"
+    ? n
+    : go(n, { name: "items" });
 }
 
 /** Says so when the engine kept both versions of an item edited on two devices. */

@@ -1,6 +1,9 @@
 import { useVirtualizer } from "@tanstack/react-virtual";
 import {
+  memo,
+  useCallback,
   useImperativeHandle,
+  useLayoutEffect,
   useMemo,
   useRef,
   useState,
@@ -11,7 +14,9 @@ import type { DecryptedItem, VaultSummary } from "../vault/engine-api";
 import { secondLine, type Section } from "./item-filter";
 import { ItemRowContent } from "./ItemRowContent";
 
-type Row = { kind: "header"; title: string } | { kind: "item"; item: DecryptedItem };
+type Row =
+  | { kind: "header"; title: string; key: string }
+  | { kind: "item"; item: DecryptedItem; key: string };
 
 export interface ItemListHandle {
   focus(): void;
@@ -33,10 +38,12 @@ const ROW_HEIGHT = 48;
 
 function flatten(sections: readonly Section[]): Row[] {
   const rows: Row[] = [];
-  for (const s of sections) {
-    if (s.title !== null) rows.push({ kind: "header", title: s.title });
-    for (const item of s.items) rows.push({ kind: "item", item });
-  }
+  // A favourite is listed twice, under "Favorites" and under "All items": the section tells
+  // its two rows apart.
+  sections.forEach((s, n) => {
+    if (s.title !== null) rows.push({ kind: "header", title: s.title, key: `${n}` });
+    for (const item of s.items) rows.push({ kind: "item", item, key: `${n}:${item.id}` });
+  });
   return rows;
 }
 
@@ -56,14 +63,27 @@ export function ItemList({
   const rows = useMemo(() => flatten(sections), [sections]);
   const scroller = useRef<HTMLDivElement>(null);
   const [activeId, setActiveId] = useState<string | null>(null);
+  // Keyed by item, so a row keeps its rendered content when the list shifts under it (a save,
+  // a sync, a filter), and stable, because the virtualiser re-measures every row when it changes.
+  const rowKey = useCallback((i: number) => rows[i]?.key ?? i, [rows]);
   // The virtualiser re-renders the list itself; the compiler need not memoise this component.
   // eslint-disable-next-line react-hooks/incompatible-library
   const virtualizer = useVirtualizer({
     count: rows.length,
     getScrollElement: () => scroller.current,
     estimateSize: (i) => (rows[i]?.kind === "header" ? HEADER_HEIGHT : ROW_HEIGHT),
+    getItemKey: rowKey,
     overscan: 8,
   });
+  // One handler for every row, so memoised rows are not redrawn for a new closure.
+  const latestOpen = useRef(onOpen);
+  useLayoutEffect(() => {
+    latestOpen.current = onOpen;
+  });
+  const press = useCallback((id: string) => {
+    setActiveId(id);
+    latestOpen.current(id);
+  }, []);
 
   useImperativeHandle(ref, () => ({
     focus: () => {
@@ -140,29 +160,63 @@ export function ItemList({
               </div>
             );
           }
-          const { item } = row;
           return (
-            <div
+            <ItemRow
               key={v.key}
-              id={`item-row-${v.index}`}
-              role="option"
-              aria-selected={item.id === selectedId}
-              data-active={v.index === activeRow || undefined}
-              className="item-row"
-              style={style}
-              onClick={() => {
-                setActiveId(item.id);
-                onOpen(item.id);
-              }}
-            >
-              <ItemRowContent item={item} sub={secondLine(item, vaults, allVaults)} />
-              {item.pending && (
-                <span className="pending-dot" title="Not synced yet" aria-label="Not synced yet" />
-              )}
-            </div>
+              item={row.item}
+              index={v.index}
+              start={v.start}
+              size={v.size}
+              sub={secondLine(row.item, vaults, allVaults)}
+              selected={row.item.id === selectedId}
+              active={v.index === activeRow}
+              onPress={press}
+            />
           );
         })}
       </div>
     </div>
   );
 }
+
+interface ItemRowProps {
+  item: DecryptedItem;
+  index: number;
+  start: number;
+  size: number;
+  sub: string;
+  selected: boolean;
+  active: boolean;
+  onPress: (id: string) => void;
+}
+
+/** A row redraws only when what it shows changes; scrolling moves it by transform alone. */
+const ItemRow = memo(function ItemRow({
+  item,
+  index,
+  start,
+  size,
+  sub,
+  selected,
+  active,
+  onPress,
+}: ItemRowProps) {
+  return (
+    <div
+      id={`item-row-${index}`}
+      role="option"
+      aria-selected={selected}
+      data-active={active || undefined}
+      className="item-row"
+      style={{ transform: `translateY(${start}px)`, height: size }}
+      onClick={() => {
+        onPress(item.id);
+      }}
+    >
+      <ItemRowContent item={item} sub={sub} />
+      {item.pending && (
+        <span className="pending-dot" title="Not synced yet" aria-label="Not synced yet" />
+      )}
+    </div>
+  );
+});

@@ -6,6 +6,7 @@ import {
   Button as AriaButton,
   Label,
 } from "react-aria-components";
+import { WithTooltip } from "../components";
 
 export interface SearchFieldProps {
   value: string;
@@ -33,9 +34,11 @@ export function SearchField({ value, onChange, onKeyDown, inputRef }: SearchFiel
         spellCheck={false}
       />
       {value !== "" && (
-        <AriaButton className="input-action search-clear" aria-label="Clear search">
-          <X size={16} aria-hidden="true" />
-        </AriaButton>
+        <WithTooltip text="Clear search">
+          <AriaButton className="input-action search-clear" aria-label="Clear search">
+            <X size={16} aria-hidden="true" />
+          </AriaButton>
+        </WithTooltip>
       )}
     </AriaSearchField>
   );

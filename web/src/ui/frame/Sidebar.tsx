@@ -11,11 +11,11 @@ import {
   WandSparkles,
   type LucideIcon,
 } from "lucide-react";
-import type { ReactNode } from "react";
+import { memo, useMemo, type ReactNode } from "react";
 import { Button, ProductMark } from "../components";
 import type { DecryptedItem, EngineState, VaultSummary } from "../vault/engine-api";
 import { categoryIcon } from "./category-icons";
-import { liveCategories, liveCount, type Filters } from "./item-filter";
+import { liveCategories, liveCounts } from "./item-filter";
 import type { View } from "./navigation";
 import { SyncStatusButton } from "./SyncStatusButton";
 
@@ -23,7 +23,9 @@ export interface SidebarProps {
   state: EngineState;
   items: readonly DecryptedItem[];
   vaults: readonly VaultSummary[];
-  filters: Filters;
+  /** The list's vault and category filters; its query is none of the sidebar's business. */
+  vault: string;
+  category: string;
   view: View;
   onVault: (vault: string) => void;
   onCategory: (category: string) => void;
@@ -39,18 +41,21 @@ const TOOLS: { label: string; icon: LucideIcon; view: View }[] = [
   { label: "Settings", icon: Settings, view: { name: "settings" } },
 ];
 
-export function Sidebar({
+/** Memoised: a keystroke in the search changes nothing here, and its counts walk every item. */
+export const Sidebar = memo(function Sidebar({
   state,
   items,
   vaults,
-  filters,
+  vault,
+  category,
   view,
   onVault,
   onCategory,
   onTool,
   onLock,
 }: SidebarProps) {
-  const categories = liveCategories(items);
+  const categories = useMemo(() => liveCategories(items), [items]);
+  const counts = useMemo(() => liveCounts(items), [items]);
   return (
     <nav className="sidebar" aria-label="Vault">
       <div className="sidebar-brand">
@@ -62,8 +67,8 @@ export function Sidebar({
           <NavItem
             icon={Layers}
             label="All vaults"
-            count={liveCount(items)}
-            current={filters.vault === "all"}
+            count={counts.all}
+            current={vault === "all"}
             onPress={() => {
               onVault("all");
             }}
@@ -74,8 +79,8 @@ export function Sidebar({
               icon={v.shared ? Users : FolderLock}
               label={v.name}
               hint={v.shared ? "Shared vault" : undefined}
-              count={liveCount(items, v.id)}
-              current={filters.vault === v.id}
+              count={counts.byVault.get(v.id) ?? 0}
+              current={vault === v.id}
               onPress={() => {
                 onVault(v.id);
               }}
@@ -86,7 +91,7 @@ export function Sidebar({
           <NavItem
             icon={Star}
             label="Favorites"
-            current={filters.category === "favorites"}
+            current={category === "favorites"}
             onPress={() => {
               onCategory("favorites");
             }}
@@ -97,7 +102,7 @@ export function Sidebar({
               icon={categoryIcon(c.category)}
               label={c.label}
               count={c.count}
-              current={filters.category === c.category}
+              current={category === c.category}
               onPress={() => {
                 onCategory(c.category);
               }}
@@ -126,7 +131,7 @@ export function Sidebar({
       </div>
     </nav>
   );
-}
+});
 
 function NavGroup({ title, children }: { title: string; children: ReactNode }) {
   return (

@@ -1,7 +1,14 @@
 // @vitest-environment happy-dom
 import { describe, expect, it } from "vitest";
 import type { DecryptedItem, EngineState } from "../vault/engine-api";
-import { liveCategories, listSections, NO_FILTERS, secondLine, type Filters } from "./item-filter";
+import {
+  liveCategories,
+  liveCounts,
+  listSections,
+  NO_FILTERS,
+  secondLine,
+  type Filters,
+} from "./item-filter";
 import { frameKey } from "./keyboard";
 import {
   back,
@@ -207,6 +214,21 @@ describe("item list", () => {
         all,
       ),
     ).toBe(out);
+  });
+});
+
+describe("sidebar counts", () => {
+  it("count live items only, in all vaults and in each", () => {
+    const items = [
+      item("a", "A"),
+      item("b", "B", {}, {}, { vaultId: "v2" }),
+      item("c", "C", {}, {}, { trashed: true }),
+      item("d", "D", { archived: true }, {}, { vaultId: "v2" }),
+      item("e", "E", { archived: false }),
+    ];
+    const counts = liveCounts(items);
+    expect(counts.all).toBe(3);
+    expect(Object.fromEntries(counts.byVault)).toEqual({ v1: 2, v2: 1 });
   });
 });
 

@@ -95,8 +95,19 @@ export function liveCategories(
   return [...known, ...unknown];
 }
 
-export function liveCount(items: readonly DecryptedItem[], vaultId?: string): number {
-  return items.filter((i) => isLive(i) && (vaultId === undefined || i.vaultId === vaultId)).length;
+/** Live items in all and in each vault, in one pass. */
+export function liveCounts(items: readonly DecryptedItem[]): {
+  all: number;
+  byVault: Map<string, number>;
+} {
+  const byVault = new Map<string, number>();
+  let all = 0;
+  for (const item of items) {
+    if (!isLive(item)) continue;
+    all++;
+    byVault.set(item.vaultId, (byVault.get(item.vaultId) ?? 0) + 1);
+  }
+  return { all, byVault };
 }
 
 /** The item's own second line: user name, e-mail, or the first website's host. */

@@ -1,7 +1,7 @@
 import { Eye, EyeOff } from "lucide-react";
 import { useState } from "react";
 import { Input, TextArea, ToggleButton } from "react-aria-components";
-import { PasswordField } from "../components";
+import { PasswordField, WithTooltip } from "../components";
 import { FieldFrame } from "../components/FieldFrame";
 import type { UiField } from "./field-catalog";
 
@@ -62,18 +62,20 @@ function MultilineInput({ field }: { field: UiField }) {
         spellCheck={false}
       />
       {concealed && (
-        <ToggleButton
-          className="input-action input-multiline-action"
-          isSelected={revealed}
-          onChange={setRevealed}
-          aria-label={(revealed ? "Hide " : "Reveal ") + field.label}
-        >
-          {revealed ? (
-            <EyeOff size={16} aria-hidden="true" />
-          ) : (
-            <Eye size={16} aria-hidden="true" />
-          )}
-        </ToggleButton>
+        <WithTooltip text={(revealed ? "Hide " : "Reveal ") + field.label}>
+          <ToggleButton
+            className="input-action input-multiline-action"
+            isSelected={revealed}
+            onChange={setRevealed}
+            aria-label={(revealed ? "Hide " : "Reveal ") + field.label}
+          >
+            {revealed ? (
+              <EyeOff size={16} aria-hidden="true" />
+            ) : (
+              <Eye size={16} aria-hidden="true" />
+            )}
+          </ToggleButton>
+        </WithTooltip>
       )}
     </div>
   );

@@ -265,6 +265,21 @@ describe("item view", () => {
     }
   });
 
+  it.each([
+    ["GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ", /^\d{3} \d{3}$/],
+    ["otpauth://totp/Bank?secret=GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ&digits=7", /^\d{4} \d{3}$/],
+    ["otpauth://totp/Bank?secret=GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ&digits=8", /^\d{4} \d{4}$/],
+  ])("shows the code of %s in two halves", async (totp, shape) => {
+    const item = await saveItem(engine, {
+      vaultId,
+      overview: { category: "login", title: "Code" },
+      details: { fields: { totp } },
+    });
+    mount(engine, <ItemView itemId={item.id} onEdit={vi.fn()} onClose={vi.fn()} />);
+    await screen.findByRole("button", { name: "Copy one-time code" });
+    expect(document.querySelector(".otp-code")?.textContent).toMatch(shape);
+  });
+
   it("says when the item is gone", async () => {
     mount(
       engine,
