@@ -102,6 +102,18 @@ describe("desktop application", () => {
     }
   });
 
+  it("applies its stylesheets in both windows", async () => {
+    // A linked sheet that WebKit refused has no rules.
+    const linked = `return [...document.styleSheets].filter((s) => s.href).map((s) => [s.href, s.cssRules.length]);`;
+    for (const window of ["main", "quick"]) {
+      const sheets = await waitFor(async () => {
+        const found = (await desktop.in(window, linked)).value;
+        return found.length > 0 && found;
+      }, `${window}'s stylesheets`);
+      for (const [href, rules] of sheets) assert.ok(rules > 0, `${window}: ${href} has no rules`);
+    }
+  });
+
   it("refuses commands from the wrong window", async () => {
     assert.deepEqual(await desktop.invoke("quick", "device_key_status"), {
       ok: false,
