@@ -7,6 +7,7 @@ import { AutoLock } from "./engine/session/auto-lock";
 import { startBackgroundSync } from "./engine/sync/background-sync";
 import { registerVaultHandlers } from "./engine/handlers/vault-handlers";
 import { registerAgentHandlers } from "./engine/handlers/agent-handlers";
+import { registerCaptureHandler } from "./engine/handlers/capture-offer";
 import { agentRequests, registerApprovalHandlers } from "./ui/agents/agent-requests";
 import { reportVaultState } from "./engine/handlers/vault-state-reporter";
 import { DeviceUnlock } from "./engine/session/device-unlock";
@@ -62,6 +63,7 @@ registerAgentHandlers(handlers, engine, {
   commit: (opId, account) => invoke("agent_session_commit", { opId, account }),
   done: (opId) => invoke("agent_session_done", { opId }),
 });
+registerCaptureHandler(handlers, engine);
 listen("agent:approval-cancel", ({ id }) => {
   agentRequests.cancel(id);
 });
