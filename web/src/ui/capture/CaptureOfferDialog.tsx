@@ -109,7 +109,7 @@ export function CaptureOfferDialog({ offer, offers }: CaptureOfferDialogProps) {
           <Button variant="secondary" onPress={cancel}>
             Don’t save
           </Button>
-          <Button isDisabled={target === null || busy} onPress={save}>
+          <Button variant="primary" isDisabled={target === null || busy} onPress={save}>
             Save
           </Button>
         </>
