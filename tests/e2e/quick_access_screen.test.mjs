@@ -64,10 +64,13 @@ describe("Quick Access over an application", { skip }, () => {
     assert.ok(window, "the target's window");
     xdotool(desktop.env, "windowactivate", "--sync", window);
     await sleep(300);
-    const pressed = performance.now();
     xdotool(desktop.env, "key", "ctrl+shift+backslash");
-    await waitFor(() => desktop.visibleWindows("Obelin Quick Access").length === 1, "Quick Access", 5000);
-    // Polled with xdotool every few milliseconds: an upper bound, printed, never asserted.
+    // From the press being delivered (xdotool has synced and exited) to the window being
+    // mapped, polled as fast as xdotool runs: a figure to print, never a pass mark.
+    const pressed = performance.now();
+    while (desktop.visibleWindows("Obelin Quick Access").length === 0) {
+      assert.ok(performance.now() - pressed < 5000, "Quick Access did not open");
+    }
     console.log(`shortcut press to Quick Access mapped: ${Math.round(performance.now() - pressed)} ms`);
     await sleep(500);
     xdotool(desktop.env, "type", "--delay", "40", "shop");
