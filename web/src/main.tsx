@@ -7,8 +7,10 @@ import { AutoLock } from "./engine/session/auto-lock";
 import { startBackgroundSync } from "./engine/sync/background-sync";
 import { registerVaultHandlers } from "./engine/handlers/vault-handlers";
 import { registerAgentHandlers } from "./engine/handlers/agent-handlers";
+import { registerCaptureHandler } from "./engine/handlers/capture-offer";
 import { agentRequests, registerApprovalHandlers } from "./ui/agents/agent-requests";
 import { reportVaultState } from "./engine/handlers/vault-state-reporter";
+import { followOneShotSetting } from "./quick/one-shot-setting";
 import { DeviceUnlock } from "./engine/session/device-unlock";
 import { FileStore } from "./engine/store/file-store";
 import { IndexedDbArea } from "./engine/store/indexed-db-area";
@@ -62,6 +64,7 @@ registerAgentHandlers(handlers, engine, {
   commit: (opId, account) => invoke("agent_session_commit", { opId, account }),
   done: (opId) => invoke("agent_session_done", { opId }),
 });
+registerCaptureHandler(handlers, engine);
 listen("agent:approval-cancel", ({ id }) => {
   agentRequests.cancel(id);
 });
@@ -72,6 +75,12 @@ reportVaultState(engine, (unlocked) =>
   logFailure("agent_vault_state", invoke("agent_vault_state", { unlocked })),
 ).catch((e: unknown) => {
   console.error("couldn't report the vault state", e);
+});
+
+followOneShotSetting(engine, (enabled) =>
+  logFailure("clipboard_one_shot", invoke("clipboard_one_shot", { enabled })),
+).catch((e: unknown) => {
+  console.error("couldn't tell the clipboard setting", e);
 });
 
 const deviceUnlock = new DeviceUnlock(engine, (cmd, args) =>

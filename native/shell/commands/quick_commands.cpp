@@ -57,6 +57,13 @@ void addQuickCommands(Dispatcher& d) {
                                   app.quickContext(),
                                   std::move(call.args["value"].get_ref<std::string&>()));
                             }));
+  // The one-shot clipboard setting, told by the vault window at start and on every change.
+  d.add(Command::runsInline("clipboard_one_shot", kMainWindow,
+                            {required("enabled", ArgType::Boolean)},
+                            [](App& app, const CommandCall& call) -> CommandResult {
+                              app.quick().oneShotCopies = call.boolean("enabled");
+                              return Json(nullptr);
+                            }));
 }
 
 }  // namespace obelin::shell

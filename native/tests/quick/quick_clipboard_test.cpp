@@ -119,6 +119,22 @@ TEST_F(Clipboard, TheVaultWindowCopiesThroughTheSamePath) {
   EXPECT_EQ(clipboard->text(), std::nullopt);
 }
 
+TEST_F(Clipboard, TheOneShotSettingComesFromTheVaultWindowAndAppliesToLaterCopies) {
+  EXPECT_EQ(call("clipboard_one_shot", "quick", {{"enabled", true}}),
+            std::unexpected(std::string("not allowed")));
+  copy("password");
+  EXPECT_FALSE(clipboard->lastWasOneShot);
+  EXPECT_EQ(call("clipboard_one_shot", "main", {{"enabled", true}}), Json(nullptr));
+  openOver(notes);
+  copy("password");
+  EXPECT_TRUE(clipboard->lastWasOneShot);
+  EXPECT_EQ(call("vault_copy", "main", {{"value", "s3cret"}}), Json(nullptr));
+  EXPECT_TRUE(clipboard->lastWasOneShot);
+  EXPECT_EQ(call("clipboard_one_shot", "main", {{"enabled", false}}), Json(nullptr));
+  EXPECT_EQ(call("vault_copy", "main", {{"value", "s3cret"}}), Json(nullptr));
+  EXPECT_FALSE(clipboard->lastWasOneShot);
+}
+
 TEST_F(Clipboard, AFailedCopyStillAdvancesTheGeneration) {
   clipboard->fails = true;
   EXPECT_EQ(quick("quick_copy", {{"itemId", "i1"}, {"field", "password"}}),

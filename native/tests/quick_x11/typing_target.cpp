@@ -1,6 +1,7 @@
 // A small X11 application to type into: a username and a password field. On
 // Return in the password field it prints "submit:" + username + TAB + password.
-// A line "select TEXT" on standard input selects TEXT (it owns PRIMARY then).
+// A line "select TEXT" on standard input selects TEXT (it owns PRIMARY then);
+// "shot PATH" saves the whole screen as PNG there (for screenshots of windows over it).
 #include <gtk/gtk.h>
 #include <unistd.h>
 
@@ -35,6 +36,15 @@ gboolean onStdin(GIOChannel* channel, GIOCondition, gpointer) {
     gtk_widget_grab_focus(user);
     gtk_editable_select_region(GTK_EDITABLE(user), 0, -1);
     std::printf("selected\n");
+    std::fflush(stdout);
+  } else if (command.rfind("shot ", 0) == 0) {
+    GdkWindow* root = gdk_get_default_root_window();
+    GdkPixbuf* screen = gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root),
+                                                   gdk_window_get_height(root));
+    const bool saved = screen != nullptr && gdk_pixbuf_save(screen, command.substr(5).c_str(),
+                                                            "png", nullptr, nullptr) != FALSE;
+    if (screen != nullptr) g_object_unref(screen);
+    std::printf(saved ? "shot\n" : "shot failed\n");
     std::fflush(stdout);
   }
   return TRUE;

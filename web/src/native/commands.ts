@@ -89,6 +89,8 @@ export interface CommandMap {
   quick_open_main: { args: undefined; result: null };
   /** The vault window's copy buttons: the same clipboard protection as Quick Access. */
   vault_copy: { args: { value: string }; result: null };
+  /** Copies served to the first paste only (the setting `oneShotClipboard`). */
+  clipboard_one_shot: { args: { enabled: boolean }; result: null };
 }
 
 export interface EventMap {

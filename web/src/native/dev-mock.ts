@@ -59,6 +59,7 @@ const devAnswers: DevAnswers = {
   quick_capture: refuse("Capturing selected text needs the Obelin desktop app."),
   quick_open_main: () => null,
   vault_copy: refuse("Copying through Obelin needs the Obelin desktop app."),
+  clipboard_one_shot: () => null,
 };
 
 export function installDevMock(): void {

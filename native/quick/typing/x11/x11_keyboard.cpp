@@ -18,8 +18,10 @@ namespace obelin::quick::typing {
 
 namespace {
 
-// Clients re-read the map when told it changed; the restore must not overtake that.
+// Clients re-read the map when told it changed; a new mapping must be seen before its key.
 constexpr auto kRemapSettle = std::chrono::milliseconds(40);
+// A busy client translates keys late: blanking a spare must wait for the keys typed with it.
+constexpr auto kRestoreSettle = std::chrono::milliseconds(150);
 
 // The keysym that stands for a character: Latin-1 directly, anything else as
 // a Unicode keysym.
@@ -107,17 +109,15 @@ bool X11Desktop::typeCharactersLocked(const std::u32string& text) {
   x11errors::Trap trap(display_);
   bool ok = true;
   std::map<char32_t, KeyCode> remapped;  // characters given a spare key in this batch
-  bool reusing = false;                  // spares were restored once and are taken again
   std::vector<KeySym> blank(static_cast<std::size_t>(keysymsPerCode_), NoSymbol);
   auto restoreSpares = [&] {
     if (remapped.empty()) return;
     XSync(display_, False);
-    std::this_thread::sleep_for(kRemapSettle);
+    std::this_thread::sleep_for(kRestoreSettle);
     for (const auto& [cp, code] : remapped)
       XChangeKeyboardMapping(display_, code, keysymsPerCode_, blank.data(), 1);
     XSync(display_, False);
     remapped.clear();
-    reusing = true;
   };
 
   for (char32_t cp : text) {
@@ -134,11 +134,10 @@ bool X11Desktop::typeCharactersLocked(const std::u32string& text) {
       const KeyCode code = spareCodes_[remapped.size()];
       std::vector<KeySym> row(static_cast<std::size_t>(keysymsPerCode_), keysymFor(cp));
       XChangeKeyboardMapping(display_, code, keysymsPerCode_, row.data(), 1);
-      if (reusing) {
-        // The target must see the new map before the key, not the restored one.
-        XSync(display_, False);
-        std::this_thread::sleep_for(kRemapSettle);
-      }
+      // The target must see the new map before the key (not the blank or restored one); a
+      // busy target reads the mapping change late, and the key would arrive as nothing.
+      XSync(display_, False);
+      std::this_thread::sleep_for(kRemapSettle);
       spare = remapped.emplace(cp, code).first;
     }
     ok = pressKeyLocked(spare->second, 0) && ok;

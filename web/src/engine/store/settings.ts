@@ -1,6 +1,7 @@
 export interface Settings {
   autoLockMinutes: number;
   clearClipboard: boolean;
+  oneShotClipboard: boolean;
   signInAfterFill: boolean;
   signupApprovedOrigins: string[];
   theme: string;
@@ -11,6 +12,7 @@ export interface Settings {
 export const DEFAULT_SETTINGS: Settings = {
   autoLockMinutes: 10,
   clearClipboard: true,
+  oneShotClipboard: false,
   signInAfterFill: true,
   signupApprovedOrigins: [],
   theme: "system",

@@ -1,6 +1,8 @@
 import { useCallback, useSyncExternalStore } from "react";
 import { invoke } from "../../native/native";
+import { CaptureOfferDialog } from "../capture/CaptureOfferDialog";
 import { Button } from "../components";
+import { captureOffers, type CaptureOffers } from "../vault/engine-api";
 import { useVaultState } from "../vault/vault-context";
 import { agentRequests, type AgentRequests } from "./agent-requests";
 import { SessionRequestDialog } from "./SessionRequestDialog";
@@ -12,19 +14,22 @@ import "./agents.css";
 export interface AgentRequestHostProps {
   requests?: AgentRequests;
   checkApp?: (id: string) => Promise<{ teamId: string | null }>;
+  captures?: CaptureOffers;
 }
 
 const nativeCheckApp = (id: string) => invoke("agent_check_app", { id });
 
 /**
- * Agents' requests over whatever screen is showing. A session request comes before a
- * sign-in request; while the vault is locked only a strip shows, with Deny.
+ * Agents' requests over whatever screen is showing. A capture offer comes first, then a session
+ * request, then a sign-in request; while the vault is locked only a strip shows, with Deny.
  */
 export function AgentRequestHost({
   requests = agentRequests,
   checkApp = nativeCheckApp,
+  captures = captureOffers,
 }: AgentRequestHostProps) {
   const pending = useSyncExternalStore(requests.subscribe, requests.current);
+  const capture = useSyncExternalStore(captures.subscribe, captures.current);
   const unlocked = useVaultState()?.status === "unlocked";
   const signInId = pending.signIn?.id;
   const onTeamId = useCallback(
@@ -34,6 +39,8 @@ export function AgentRequestHost({
     [requests, signInId],
   );
 
+  if (capture !== null && unlocked)
+    return <CaptureOfferDialog key={capture.id} offer={capture} offers={captures} />;
   if (pending.session !== null) {
     const { id, client, expiresAt } = pending.session;
     const deny = () => {

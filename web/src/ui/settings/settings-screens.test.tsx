@@ -141,18 +141,31 @@ describe("settings page on a device-only vault", () => {
     );
   });
 
-  it("applies the theme and the clipboard switch as they are chosen", async () => {
+  it("applies the theme and the clipboard switches as they are chosen", async () => {
     mount(engine, <SettingsView />);
     const appearance = await screen.findByRole("region", { name: "Appearance" });
     fireEvent.click(within(appearance).getByRole("radio", { name: "Dark" }));
     await waitFor(async () => {
       expect((await engine.getSettings()).theme).toBe("dark");
     });
+    const oneShot = () =>
+      within(card("Security")).getByRole<HTMLInputElement>("switch", {
+        name: "Paste copied passwords only once",
+      });
+    expect(oneShot().checked).toBe(false);
+    fireEvent.click(oneShot());
+    await waitFor(async () => {
+      expect((await engine.getSettings()).oneShotClipboard).toBe(true);
+    });
     fireEvent.click(
       within(card("Security")).getByRole("switch", { name: "Clear copied passwords" }),
     );
     await waitFor(async () => {
       expect((await engine.getSettings()).clearClipboard).toBe(false);
+    });
+    // Only copies that clear can be withdrawn after a paste.
+    await waitFor(() => {
+      expect(oneShot().disabled).toBe(true);
     });
   });
 

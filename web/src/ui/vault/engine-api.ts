@@ -125,6 +125,19 @@ export {
   type CandidateTarget,
   type SignInCandidate,
 } from "../../engine/handlers/agent-candidates";
+export {
+  captureCandidates,
+  defaultCaptureTitle,
+  saveCapture,
+  type CaptureCandidate,
+  type CaptureTarget,
+} from "../../engine/handlers/capture-save";
+export {
+  captureOffers,
+  type CaptureOffer,
+  type CaptureOffers,
+} from "../../engine/handlers/capture-offer";
+export type { CaptureKind } from "../../engine/handlers/capture-text";
 // Attachments, import and export.
 export {
   backupFileName,

@@ -40,6 +40,20 @@ export function SecuritySection() {
           Empties the clipboard 90 seconds after you copy from Obelin.
         </p>
       </div>
+      <div className="settings-switch">
+        <Switch
+          isSelected={state.settings.oneShotClipboard}
+          isDisabled={!state.settings.clearClipboard}
+          onChange={(on) => {
+            run((engine) => setSettings(engine, { oneShotClipboard: on }));
+          }}
+        >
+          Paste copied passwords only once
+        </Switch>
+        <p className="settings-hint">
+          The first paste takes the value and the clipboard is emptied right after.
+        </p>
+      </div>
       <div className="settings-subcard">
         <h3>Master password</h3>
         {changing ? (

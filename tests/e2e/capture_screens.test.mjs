@@ -1,0 +1,127 @@
+// The "Save selected text" dialog of quick capture, in Chromium with a stand-in for the
+// desktop program's native half: the requests it answers and screenshots in both themes.
+
+import assert from "node:assert/strict";
+import { existsSync, mkdirSync } from "node:fs";
+import { join, resolve } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { fileURLToPath } from "node:url";
+import { CHROMIUM, openProfile } from "./lib/chromium.mjs";
+import { serveDirectory } from "./lib/static-server.mjs";
+
+const here = fileURLToPath(new URL(".", import.meta.url));
+const dist = resolve(process.env.OBELIN_WEB_DIST ?? join(here, "../../build/web/dist"));
+const artifacts = process.env.OBELIN_E2E_ARTIFACTS ?? join(here, "../../build/e2e-artifacts");
+const screens = join(artifacts, "screens");
+const WIDE = { width: 1280, height: 800 };
+const NARROW = { width: 390, height: 780 };
+
+const missing = !existsSync(join(dist, "index.html")) ? `no web build at ${dist}` : !existsSync(CHROMIUM) ? "chromium not installed" : false;
+
+/** The native half as the page sees it: requests go in as events, replies are kept. */
+function fakeNative() {
+  const listeners = new Map();
+  window.__replies = [];
+  window.__obelin = {
+    async invoke(cmd, args) {
+      if (cmd === "bridge_reply") window.__replies.push(args);
+      return cmd === "agent_check_app" ? { teamId: null } : null;
+    },
+    listen(event, fn) {
+      if (!listeners.has(event)) listeners.set(event, new Set());
+      listeners.get(event).add(fn);
+      return () => listeners.get(event).delete(fn);
+    },
+  };
+  window.__emit = (event, payload) => {
+    for (const fn of listeners.get(event) ?? []) fn(payload);
+  };
+}
+
+async function shoot(page, name) {
+  for (const [layout, size] of [["wide", WIDE], ["narrow", NARROW]]) {
+    await page.setViewportSize(size);
+    for (const theme of ["light", "dark"]) {
+      await page.emulateMedia({ colorScheme: theme, reducedMotion: "reduce" });
+      await page.waitForTimeout(150);
+      await page.screenshot({ path: join(screens, `${name}-${theme}-${layout}.png`) });
+    }
+  }
+  await page.setViewportSize(WIDE);
+  await page.emulateMedia({ colorScheme: "light" });
+}
+
+const automation = (page, op, ...args) => page.evaluate(([o, a]) => window.__obelinAutomation[o](...a), [op, args]);
+
+let requestNo = 0;
+async function offer(page, text, app) {
+  requestNo += 1;
+  const id = requestNo.toString(16).padStart(32, "0");
+  await page.evaluate(([i, t, a]) => window.__emit("bridge:request", { id: i, kind: "captureOffer", payload: { text: t, app: a } }), [id, text, app]);
+  return id;
+}
+
+async function reply(page, id) {
+  await page.waitForFunction((i) => window.__replies.some((r) => r.id === i), id);
+  return page.evaluate((i) => window.__replies.find((r) => r.id === i), id);
+}
+
+const CODES = "7f3k-q9xm-2hd8\r\nr4nw-8c2p-vt6e\r\nm2zq-k7r4-9bxa\r\nh8ds-4pqe-c3wn\r\n";
+
+describe("quick capture dialog", { skip: missing }, () => {
+  let web;
+  let profile;
+
+  before(async () => {
+    mkdirSync(screens, { recursive: true });
+    web = await serveDirectory(dist);
+    profile = await openProfile(WIDE);
+    await profile.page.addInitScript(fakeNative);
+    const { page } = profile;
+    await page.goto(web.url);
+    await page.waitForFunction(() => window.__obelinAutomation !== undefined);
+    await automation(page, "createAccount", { serverUrl: null, email: "capture@example.com", password: "correct horse battery staple" });
+    const vault = await automation(page, "defaultVault");
+    for (const [category, title, urls, fields] of [
+      ["login", "GitHub", ["https://github.com"], { username: "ann", password: "pw", recoveryCodes: "old-code-1\nold-code-2" }],
+      ["login", "GitLab", ["https://gitlab.com"], { username: "ann", password: "pw" }],
+      ["api", "Stripe", [], { secretKey: "sk_old" }],
+    ])
+      await automation(page, "saveItem", { vaultId: vault.id, overview: { category, title, urls }, details: { fields } });
+  });
+
+  after(async () => {
+    await profile?.close();
+    await web?.close();
+  });
+
+  it("puts recovery codes on the chosen login once Replace is ticked", async () => {
+    const { page } = profile;
+    const id = await offer(page, CODES, { name: "Text Editor", developer: "The GNOME Project" });
+    const dialog = page.getByRole("alertdialog", { name: "Save selected text" });
+    await dialog.waitFor();
+    await dialog.getByText("4 codes", { exact: true }).waitFor();
+    await dialog.getByText("GitHub", { exact: true }).click();
+    await shoot(page, "capture-recovery-codes");
+    await dialog.getByRole("button", { name: "Save", exact: true }).click();
+    await dialog.getByText("That item already has a value there. Tick Replace to overwrite it.").waitFor();
+    await dialog.getByText("Replace the saved recovery codes").click();
+    await dialog.getByRole("button", { name: "Save", exact: true }).click();
+    assert.deepEqual((await reply(page, id)).data, { status: "saved", title: "GitHub" });
+    const github = (await automation(page, "listItems")).find((i) => i.overview.title === "GitHub");
+    assert.equal(github.details.fields.recoveryCodes, CODES.trim().replace(/\r\n/g, "\n"));
+  });
+
+  it("shows a key only masked and answers cancelled on Don't save", async () => {
+    const { page } = profile;
+    const key = "sk_live_51NzQk2aZ8pXw4Yb7Lq0";
+    const id = await offer(page, key, { name: "Terminal" });
+    const dialog = page.getByRole("alertdialog", { name: "Save selected text" });
+    await dialog.waitFor();
+    await dialog.getByText("sk_l••••••••••••q0 (28 characters)").waitFor();
+    assert.equal((await page.content()).includes(key), false);
+    await shoot(page, "capture-secret-key");
+    await dialog.getByRole("button", { name: "Don’t save" }).click();
+    assert.deepEqual((await reply(page, id)).data, { status: "cancelled" });
+  });
+});
