@@ -1,6 +1,7 @@
 // Attacks on the HTTP layer itself, each against the real server on loopback: what a
 // request may cost before the server refuses it, and how long a slow client may hold it.
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <atomic>
 #include <chrono>
@@ -202,6 +203,31 @@ TEST(WireAbuse, AKeptConnectionsNextRequestMeetsTheSameRules) {
   conn.send("GET /v1/auth/google/config HTTP/1.1\r\n");
   const auto answer = trickleHeaders(conn);
   EXPECT_TRUE(answer.starts_with("HTTP/1.1 408")) << answer;
+}
+
+// Eight busy keep-alive clients of one address against its cap of four workers: the four
+// held back get their turn while the others keep going.
+TEST(WireAbuse, ConnectionsHeldBackByTheCapGetTheirTurn) {
+  TestServer server;  // 8 workers, 4 per address
+  std::atomic<bool> stop{false};
+  std::vector<std::chrono::steady_clock::duration> firstAnswer(8, std::chrono::hours(1));
+  std::vector<std::thread> clients;
+  const auto begin = std::chrono::steady_clock::now();
+  for (std::size_t i = 0; i < firstAnswer.size(); ++i) {
+    clients.emplace_back([&, i] {
+      httplib::Client c("127.0.0.1", server.port());
+      c.set_keep_alive(true);
+      while (!stop) {
+        if (c.Get("/v1/auth/google/config") && firstAnswer[i] == std::chrono::hours(1)) {
+          firstAnswer[i] = std::chrono::steady_clock::now() - begin;
+        }
+      }
+    });
+  }
+  std::this_thread::sleep_for(1500ms);
+  stop = true;
+  for (auto& t : clients) t.join();
+  for (std::size_t i = 0; i < firstAnswer.size(); ++i) EXPECT_LT(firstAnswer[i], 1s) << i;
 }
 
 TEST(WireAbuse, ConnectionsPerAddressAreCapped) {

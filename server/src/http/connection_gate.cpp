@@ -147,7 +147,20 @@ void ConnectionGate::stop() {
   const std::uint64_t one = 1;
   if (wakeFd_ >= 0) [[maybe_unused]]
     auto n = ::write(wakeFd_, &one, sizeof one);
-  ready_.notify_all();
+  std::lock_guard lock(mutex_);
+  wakeAllWorkers();
+}
+
+void ConnectionGate::wakeOneWorker() {
+  if (idle_.empty()) return;
+  IdleWorker* worker = idle_.back();
+  idle_.pop_back();
+  worker->woken = true;
+  worker->wake.notify_one();
+}
+
+void ConnectionGate::wakeAllWorkers() {
+  while (!idle_.empty()) wakeOneWorker();
 }
 
 void ConnectionGate::run() {
@@ -182,8 +195,8 @@ void ConnectionGate::run() {
     // Workers waiting for a body give up at once.
     std::lock_guard lock(mutex_);
     for (const auto& [fd, n] : busyFds_) ::shutdown(fd, SHUT_RDWR);
+    wakeAllWorkers();
   }
-  ready_.notify_all();
   for (auto& t : workers_) t.join();
   workers_.clear();
 }
@@ -288,6 +301,7 @@ void ConnectionGate::dispatch(Owned c) {
   auto& busy = busy_[c->address];
   if (capped && busy >= limits_.busyPerAddress) {
     deferred_[c->address].push_back(std::move(c));
+    ++waitingForWorker_;
     return;
   }
   ++busy;
@@ -295,18 +309,21 @@ void ConnectionGate::dispatch(Owned c) {
     std::lock_guard lock(mutex_);
     ++busyFds_[c->fd];
     work_.push_back(std::move(c));
+    wakeOneWorker();
   }
-  ready_.notify_one();
 }
 
 void ConnectionGate::work() {
+  IdleWorker me;
   for (;;) {
     Owned c;
     {
       std::unique_lock lock(mutex_);
-      ++idle_;
-      ready_.wait(lock, [&] { return stopping_ || !work_.empty(); });
-      --idle_;
+      while (!stopping_ && work_.empty()) {
+        idle_.push_back(&me);
+        me.wake.wait(lock, [&] { return me.woken; });
+        me.woken = false;
+      }
       if (stopping_) return;
       c = std::move(work_.front());
       work_.pop_front();
@@ -330,8 +347,9 @@ void ConnectionGate::work() {
 }
 
 // A keep-alive client usually sends its next request at once; answering it on this worker
-// saves two hand-offs between threads. Anything short of a whole head goes back to the
-// event thread, which owns every wait for a client.
+// saves two hand-offs between threads. Only while nobody waits for a worker: a connection
+// held back by its address's cap would otherwise wait behind one that keeps going. Anything
+// short of a whole head goes back to the event thread, which owns every wait for a client.
 bool ConnectionGate::nextHeadArrives(ClientConnection& c) {
   const auto until = SteadyClock::now() + limits_.linger;
   for (;;) {
@@ -341,7 +359,7 @@ bool ConnectionGate::nextHeadArrives(ClientConnection& c) {
     }
     {
       std::lock_guard lock(mutex_);
-      if (stopping_ || idle_ == 0 || !work_.empty()) return false;
+      if (stopping_ || idle_.empty() || !work_.empty() || waitingForWorker_ > 0) return false;
     }
     if (!c.ssl || SSL_pending(c.ssl) == 0) {
       const auto left =
@@ -367,6 +385,7 @@ void ConnectionGate::returned(Owned c) {
     auto next = std::move(it->second.front());
     it->second.pop_front();
     if (it->second.empty()) deferred_.erase(it);
+    --waitingForWorker_;
     dispatch(std::move(next));
   }
   if (c->closeAfterAnswer) return drain(std::move(c));

@@ -66,6 +66,8 @@ class ConnectionGate {
   void sweep();
   void work();
   bool nextHeadArrives(ClientConnection& c);
+  void wakeOneWorker();   // under mutex_
+  void wakeAllWorkers();  // under mutex_
   Owned take(int fd);
 
   GateLimits limits_;
@@ -83,11 +85,18 @@ class ConnectionGate {
   std::unordered_map<std::string, std::deque<Owned>> deferred_;
 
   std::mutex mutex_;
-  std::condition_variable ready_;
+  struct IdleWorker {
+    std::condition_variable wake;
+    bool woken = false;
+  };
   std::deque<Owned> work_;                // complete heads waiting for a worker
   std::vector<Owned> back_;               // answered, back from the workers
   std::unordered_map<int, int> busyFds_;  // sockets the workers hold, by count
-  int idle_ = 0;                          // workers waiting for work
+  // Workers waiting for work. The last to go idle is woken first: its memory is still warm,
+  // and the answers it built before left it room for the next.
+  std::vector<IdleWorker*> idle_;
+  // Connections held back by their address's cap of busy workers.
+  std::atomic<int> waitingForWorker_{0};
   std::vector<std::thread> workers_;
 };
 
