@@ -3,18 +3,11 @@
 
 import assert from "node:assert/strict";
 import { existsSync, mkdirSync } from "node:fs";
-import { join, resolve } from "node:path";
+import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { fileURLToPath } from "node:url";
 import { CHROMIUM, openProfile } from "./lib/chromium.mjs";
 import { serveDirectory } from "./lib/static-server.mjs";
-
-const here = fileURLToPath(new URL(".", import.meta.url));
-const dist = resolve(process.env.OBELIN_WEB_DIST ?? join(here, "../../build/web/dist"));
-const artifacts = process.env.OBELIN_E2E_ARTIFACTS ?? join(here, "../../build/e2e-artifacts");
-const screens = join(artifacts, "screens");
-const WIDE = { width: 1280, height: 800 };
-const NARROW = { width: 390, height: 780 };
+import { WIDE, automation, shoot, screensDir as screens, webDist as dist } from "./lib/screens.mjs";
 
 const missing = !existsSync(join(dist, "index.html")) ? `no web build at ${dist}` : !existsSync(CHROMIUM) ? "chromium not installed" : false;
 
@@ -67,21 +60,6 @@ function fakeNative() {
     for (const fn of listeners.get(event) ?? []) fn(payload);
   };
 }
-
-async function shoot(target, page, name) {
-  for (const [layout, size] of [["wide", WIDE], ["narrow", NARROW]]) {
-    await page.setViewportSize(size);
-    for (const theme of ["light", "dark"]) {
-      await page.emulateMedia({ colorScheme: theme, reducedMotion: "reduce" });
-      await page.waitForTimeout(150);
-      await (target ?? page).screenshot({ path: join(screens, `${name}-${theme}-${layout}.png`) });
-    }
-  }
-  await page.setViewportSize(WIDE);
-  await page.emulateMedia({ colorScheme: "light" });
-}
-
-const automation = (page, op, ...args) => page.evaluate(([o, a]) => window.__obelinAutomation[o](...a), [op, args]);
 
 let requestNo = 0;
 async function ask(page, kind, payload) {
@@ -144,10 +122,10 @@ describe("agent screens", { skip: missing }, () => {
     await card.getByRole("button", { name: "Show all 12" }).waitFor();
     assert.equal(await card.locator("pre").first().textContent(), 'claude mcp add obelin -- "/usr/lib/obelin/obelin" --mcp');
     await card.scrollIntoViewIfNeeded();
-    await shoot(card, page, "agents-card");
+    await shoot(page, "agents-card", { target: card });
     await card.getByRole("button", { name: "Show all 12" }).click();
     await card.getByRole("heading", { name: "Activity" }).scrollIntoViewIfNeeded();
-    await shoot(null, page, "agents-card-activity");
+    await shoot(page, "agents-card-activity");
     await card.getByRole("button", { name: "Show less" }).click();
   });
 
@@ -159,7 +137,7 @@ describe("agent screens", { skip: missing }, () => {
     await dialog.getByText("Shop", { exact: true }).click();
     await page.waitForTimeout(1200);
     assert.equal(await dialog.getByRole("button", { name: "Allow once" }).isEnabled(), true);
-    await shoot(null, page, "agent-sign-in-request");
+    await shoot(page, "agent-sign-in-request");
     await page.keyboard.press("Escape");
     assert.deepEqual((await reply(page, id)).data, { decision: "deny" });
   });
@@ -169,7 +147,7 @@ describe("agent screens", { skip: missing }, () => {
     const id = await ask(page, "agentApproveSession", SESSION);
     const dialog = page.getByRole("alertdialog", { name: "Agent session request" });
     await dialog.waitFor();
-    await shoot(null, page, "agent-session-request");
+    await shoot(page, "agent-session-request");
     await dialog.getByText("Write those notes").click();
     await page.waitForTimeout(1100);
     await dialog.getByRole("button", { name: "Allow session" }).click();
@@ -186,7 +164,7 @@ describe("agent screens", { skip: missing }, () => {
     const id = await ask(page, "agentApprove", SIGN_IN);
     const strip = page.getByRole("region", { name: "Agent request" });
     await strip.getByText("Claude Code is asking to sign in to shop.example.").waitFor();
-    await shoot(null, page, "agent-locked-strip");
+    await shoot(page, "agent-locked-strip");
     await strip.getByRole("button", { name: "Deny" }).click();
     assert.deepEqual((await reply(page, id)).data, { decision: "deny" });
   });

@@ -13,19 +13,15 @@ import { fileURLToPath } from "node:url";
 import { CHROMIUM, openProfile } from "./lib/chromium.mjs";
 import { SyncServer, serverBuilt } from "./lib/server.mjs";
 import { serveDirectory } from "./lib/static-server.mjs";
+import { WIDE, automation, shootAll, screensDir as screens, webDist as dist } from "./lib/screens.mjs";
 
 const here = fileURLToPath(new URL(".", import.meta.url));
-const dist = resolve(process.env.OBELIN_WEB_DIST ?? join(here, "../../build/web/dist"));
-const screens = join(process.env.OBELIN_E2E_ARTIFACTS ?? join(here, "../../build/e2e-artifacts"), "screens");
 // Shared reference data, read in place when it is there.
 const onePux = resolve(here, "../../../shared/testdata/1pux/keepassxc-1PasswordExport.1pux");
-const LAYOUTS = { wide: { width: 1280, height: 800 }, narrow: { width: 400, height: 800 } };
 const PASSWORD = "correct horse battery staple";
 const BACKUP_PASSWORD = "backup password 42";
 
 const missing = !serverBuilt ? "obelin-server not built" : !existsSync(join(dist, "index.html")) ? `no web build at ${dist}` : !existsSync(CHROMIUM) ? "chromium not installed" : false;
-
-const automation = (page, op, ...args) => page.evaluate(([o, a]) => window.__obelinAutomation[o](...a), [op, args]);
 
 // Chrome's own export header and quoting.
 const CHROME_CSV = [
@@ -36,25 +32,9 @@ const CHROME_CSV = [
   "",
 ].join("\n");
 
-async function shootAll(page, screen, show) {
-  for (const [layout, size] of Object.entries(LAYOUTS)) {
-    await page.setViewportSize(size);
-    await show(layout);
-    await page.mouse.move(0, size.height - 1);
-    await page.waitForFunction(() => document.querySelectorAll(".notice").length === 0, undefined, { timeout: 10000 });
-    for (const theme of ["light", "dark"]) {
-      await page.emulateMedia({ colorScheme: theme, reducedMotion: "reduce" });
-      await page.waitForTimeout(150);
-      await page.screenshot({ path: join(screens, `${screen}-${theme}-${layout}.png`) });
-    }
-  }
-  await page.emulateMedia({ colorScheme: "light" });
-  await page.setViewportSize(LAYOUTS.wide);
-}
-
 /** A window signed in to a new account of its own. */
 async function openWindow(web, server, name) {
-  const profile = await openProfile(LAYOUTS.wide);
+  const profile = await openProfile(WIDE);
   const { page } = profile;
   await page.goto(web.url + "/index.html");
   await page.waitForFunction(() => window.__obelinAutomation !== undefined);

@@ -5,40 +5,16 @@
 
 import assert from "node:assert/strict";
 import { existsSync, mkdirSync } from "node:fs";
-import { join, resolve } from "node:path";
+import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { fileURLToPath } from "node:url";
 import { CHROMIUM, openProfile } from "./lib/chromium.mjs";
 import { SyncServer, serverBuilt } from "./lib/server.mjs";
 import { serveDirectory } from "./lib/static-server.mjs";
+import { WIDE, automation, shootAll, screensDir as screens, webDist as dist } from "./lib/screens.mjs";
 
-const here = fileURLToPath(new URL(".", import.meta.url));
-const dist = resolve(process.env.OBELIN_WEB_DIST ?? join(here, "../../build/web/dist"));
-const screens = join(process.env.OBELIN_E2E_ARTIFACTS ?? join(here, "../../build/e2e-artifacts"), "screens");
-const LAYOUTS = { wide: { width: 1280, height: 800 }, narrow: { width: 400, height: 800 } };
 const PASSWORD = "correct horse battery staple";
 
 const missing = !serverBuilt ? "obelin-server not built" : !existsSync(join(dist, "index.html")) ? `no web build at ${dist}` : !existsSync(CHROMIUM) ? "chromium not installed" : false;
-
-const automation = (page, op, ...args) => page.evaluate(([o, a]) => window.__obelinAutomation[o](...a), [op, args]);
-
-/** `<screen>-<theme>-<layout>.png` for both themes and layouts; `show` brings the screen up in each layout. */
-async function shootAll(page, screen, show) {
-  for (const [layout, size] of Object.entries(LAYOUTS)) {
-    await page.setViewportSize(size);
-    await show(layout);
-    // Pictures show the screen, not the notices of earlier steps or a hover left by the last click.
-    await page.mouse.move(0, size.height - 1);
-    await page.waitForFunction(() => document.querySelectorAll(".notice").length === 0, undefined, { timeout: 10000 });
-    for (const theme of ["light", "dark"]) {
-      await page.emulateMedia({ colorScheme: theme, reducedMotion: "reduce" });
-      await page.waitForTimeout(150);
-      await page.screenshot({ path: join(screens, `${screen}-${theme}-${layout}.png`) });
-    }
-  }
-  await page.emulateMedia({ colorScheme: "light" });
-  await page.setViewportSize(LAYOUTS.wide);
-}
 
 describe("item screens", { skip: missing }, () => {
   let server;
@@ -68,7 +44,7 @@ describe("item screens", { skip: missing }, () => {
     mkdirSync(screens, { recursive: true });
     web = await serveDirectory(dist);
     server = await SyncServer.start({ allowOrigins: [web.url] });
-    profile = await openProfile(LAYOUTS.wide);
+    profile = await openProfile(WIDE);
     page = profile.page;
     await page.goto(web.url + "/index.html");
     await page.waitForFunction(() => window.__obelinAutomation !== undefined);

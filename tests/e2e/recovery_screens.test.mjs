@@ -5,43 +5,21 @@
 
 import assert from "node:assert/strict";
 import { existsSync, mkdirSync, readFileSync } from "node:fs";
-import { join, resolve } from "node:path";
+import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { fileURLToPath } from "node:url";
 import { CHROMIUM, openProfile } from "./lib/chromium.mjs";
 import { SyncServer, serverBuilt } from "./lib/server.mjs";
 import { serveDirectory } from "./lib/static-server.mjs";
-
-const here = fileURLToPath(new URL(".", import.meta.url));
-const dist = resolve(process.env.OBELIN_WEB_DIST ?? join(here, "../../build/web/dist"));
-const artifacts = process.env.OBELIN_E2E_ARTIFACTS ?? join(here, "../../build/e2e-artifacts");
-const screens = join(artifacts, "screens");
+import { WIDE, automation, shoot, screensDir as screens, webDist as dist } from "./lib/screens.mjs";
 
 const EMAIL = "recovery@example.com";
 const PASSWORD = "correct horse battery staple";
 const NEW_PASSWORD = "orbit lantern quietly seven";
 const THIRD_PASSWORD = "velvet compass harbour ninety";
-const WIDE = { width: 1280, height: 800 };
-const NARROW = { width: 390, height: 780 };
 const SLOW = { timeout: 90000 };
 const CODE_SHAPE = /^RC(-[0-9A-HJKMNP-TV-Z]{4}){8}$/;
 
 const missing = !serverBuilt ? "obelin-server not built" : !existsSync(join(dist, "index.html")) ? `no web build at ${dist}` : !existsSync(CHROMIUM) ? "chromium not installed" : false;
-
-async function shoot(page, name) {
-  for (const [layout, size] of [["wide", WIDE], ["narrow", NARROW]]) {
-    await page.setViewportSize(size);
-    for (const theme of ["light", "dark"]) {
-      await page.emulateMedia({ colorScheme: theme, reducedMotion: "reduce" });
-      await page.waitForTimeout(150);
-      await page.screenshot({ path: join(screens, `${name}-${theme}-${layout}.png`) });
-    }
-  }
-  await page.setViewportSize(WIDE);
-  await page.emulateMedia({ colorScheme: "light" });
-}
-
-const automation = (page, op, ...args) => page.evaluate(([o, a]) => window.__obelinAutomation[o](...a), [op, args]);
 
 async function settled(page) {
   for (let i = 0; i < 150 && (await automation(page, "state")).pending > 0; i++) await page.waitForTimeout(200);

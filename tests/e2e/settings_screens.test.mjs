@@ -5,39 +5,21 @@
 import assert from "node:assert/strict";
 import { createHmac } from "node:crypto";
 import { existsSync, mkdirSync } from "node:fs";
-import { join, resolve } from "node:path";
+import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { fileURLToPath } from "node:url";
 import { CHROMIUM, openProfile } from "./lib/chromium.mjs";
 import { SyncServer, serverBuilt } from "./lib/server.mjs";
 import { serveDirectory } from "./lib/static-server.mjs";
-
-const here = fileURLToPath(new URL(".", import.meta.url));
-const dist = resolve(process.env.OBELIN_WEB_DIST ?? join(here, "../../build/web/dist"));
-const artifacts = process.env.OBELIN_E2E_ARTIFACTS ?? join(here, "../../build/e2e-artifacts");
-const screens = join(artifacts, "screens");
+import { WIDE, automation, shoot, screensDir as screens, webDist as dist } from "./lib/screens.mjs";
 
 const EMAIL = "settings@example.com";
 const PASSWORD = "correct horse battery staple";
 const NEW_PASSWORD = "plum orbit lantern ninety seven";
-const WIDE = { width: 1280, height: 800 };
-const NARROW = { width: 390, height: 780 };
-
-const missing = !serverBuilt ? "obelin-server not built" : !existsSync(join(dist, "index.html")) ? `no web build at ${dist}` : !existsSync(CHROMIUM) ? "chromium not installed" : false;
 
 /** The settings page scrolls inside its pane, so a tall window shows all of it at once. */
-async function shoot(page, name, tall = true) {
-  for (const [layout, size] of [["wide", WIDE], ["narrow", NARROW]]) {
-    await page.setViewportSize(tall ? { ...size, height: layout === "wide" ? 3000 : 5200 } : size);
-    for (const theme of ["light", "dark"]) {
-      await page.emulateMedia({ colorScheme: theme, reducedMotion: "reduce" });
-      await page.waitForTimeout(150);
-      await page.screenshot({ path: join(screens, `${name}-${theme}-${layout}.png`) });
-    }
-  }
-  await page.setViewportSize(WIDE);
-  await page.emulateMedia({ colorScheme: "light" });
-}
+const tall = (layout, size) => ({ ...size, height: layout === "wide" ? 3000 : 5200 });
+
+const missing = !serverBuilt ? "obelin-server not built" : !existsSync(join(dist, "index.html")) ? `no web build at ${dist}` : !existsSync(CHROMIUM) ? "chromium not installed" : false;
 
 /** The current code of a base32 authenticator secret (30-second steps, 6 digits, SHA-1). */
 function totp(secret, at = Date.now()) {
@@ -51,8 +33,6 @@ function totp(secret, at = Date.now()) {
   const offset = mac[mac.length - 1] & 15;
   return String((mac.readUInt32BE(offset) & 0x7fffffff) % 1_000_000).padStart(6, "0");
 }
-
-const automation = (page, op, ...args) => page.evaluate(([o, a]) => window.__obelinAutomation[o](...a), [op, args]);
 
 async function openSettings(page) {
   await page.getByRole("button", { name: "Settings" }).first().click();
@@ -125,14 +105,14 @@ describe("settings screens", { skip: missing }, () => {
     await page.getByRole("button", { name: "Vault health" }).first().click();
     await page.getByRole("heading", { name: "Vault health" }).waitFor();
     await page.getByLabel("Score 20 out of 100").waitFor();
-    await shoot(page, "health", false);
+    await shoot(page, "health");
     await page.getByRole("region", { name: "Weak passwords" }).getByRole("button", { name: /Weak site/ }).click();
     await page.getByRole("heading", { name: "Edit Weak site" }).waitFor();
 
     await openSettings(page);
     await card(page, "Account").getByText(server.url).waitFor();
     await card(page, "Two-step verification").getByText("Authenticator app").waitFor();
-    await shoot(page, "settings");
+    await shoot(page, "settings", { viewport: tall });
   });
 
   it("turns on an authenticator and signs in again with a code", async () => {
@@ -165,7 +145,7 @@ describe("settings screens", { skip: missing }, () => {
     const code = other.getByLabel("6-digit code from your authenticator app");
     await code.waitFor({ timeout: 60000 });
     await other.getByRole("dialog", { name: "Verify it's you" }).waitFor();
-    await shoot(other, "verify-dialog", false);
+    await shoot(other, "verify-dialog");
     // A code once used is refused again; wait for the next step if the set-up used this one.
     const stepNow = Math.floor(Date.now() / 30000);
     await other.waitForTimeout(Math.max(0, (stepNow + 1) * 30000 - Date.now() + 500));
@@ -179,7 +159,7 @@ describe("settings screens", { skip: missing }, () => {
     const devices = card(other, "Devices");
     await devices.getByText("This device").waitFor();
     await devices.getByText("Trusted").first().waitFor();
-    await shoot(other, "settings-devices", false);
+    await shoot(other, "settings-devices");
 
     await card(page, "Two-step verification").getByRole("listitem", { name: "Authenticator app" }).getByRole("button", { name: "Turn off" }).click();
     await confirmPassword(page, PASSWORD, "Turn off");
@@ -228,7 +208,7 @@ describe("settings screens", { skip: missing }, () => {
     await card(page, "Account").getByText("None (this device only)").waitFor();
     assert.equal(await page.getByRole("button", { name: "Sync now" }).count(), 0);
     await card(page, "Two-step verification").getByText("Two-step verification protects signing in to your sync server. Turn on sync to use it.").waitFor();
-    await shoot(page, "settings-local");
+    await shoot(page, "settings-local", { viewport: tall });
 
     await sync.getByRole("button", { name: "Turn on sync…" }).click();
     const connect = sync.getByRole("button", { name: "Connect and upload" });
