@@ -3,6 +3,7 @@
 
 import type { BridgeHandlers } from "../../bridge/bridge-listener";
 import type { Observable } from "../core/capabilities";
+import { randomUuid } from "../crypto/primitives";
 import { accountLabel, cleanText, payloadObject } from "./agent-text";
 import {
   NOTHING_USABLE,
@@ -61,7 +62,7 @@ export class CaptureOffers {
   open(text: string, app: CaptureApp, account: string): Promise<CaptureReply> {
     if (this.slot) this.finish(this.slot.offer.id, { status: "cancelled" });
     const offer: CaptureOffer = {
-      id: crypto.randomUUID(),
+      id: randomUuid(),
       guess: guessCaptureKind(text),
       previews: {
         secretKey: capturePreview(text, "secretKey"),
