@@ -29,7 +29,7 @@ class TaskGroup {
     // it is being connected.
     asio::dispatch(executor, [state = state_, entry, task = std::move(task), what]() mutable {
       asio::co_spawn(
-          entry->executor, std::move(task),
+          entry->executor, runToEnd(std::move(task), entry),
           asio::bind_cancellation_slot(entry->signal.slot(),
                                        [state, entry, what](std::exception_ptr e, auto&&...) {
                                          entry->finished = true;
@@ -64,6 +64,18 @@ class TaskGroup {
     asio::cancellation_signal signal;
     bool finished = false;  // read and written on the task's strand only
   };
+
+  // Marks the entry finished from inside the coroutine, on its strand: between the task's
+  // end and its completion handler, its cancellation state is already freed, and a
+  // cancellation queued on the strand in that gap must not reach it.
+  template <class T>
+  static Task<void> runToEnd(Task<T> task, std::shared_ptr<Entry> entry) {
+    struct MarkFinished {
+      Entry& entry;
+      ~MarkFinished() { entry.finished = true; }
+    } mark{*entry};
+    co_await std::move(task);
+  }
 
   class State {
    public:
