@@ -7,13 +7,13 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { CHROMIUM, openProfile } from "./lib/chromium.mjs";
 import { serveDirectory } from "./lib/static-server.mjs";
+import { installFakeNative, replyTo as reply, sendRequest } from "./lib/fake_native.mjs";
 import { WIDE, automation, shoot, screensDir as screens, webDist as dist } from "./lib/screens.mjs";
 
 const missing = !existsSync(join(dist, "index.html")) ? `no web build at ${dist}` : !existsSync(CHROMIUM) ? "chromium not installed" : false;
 
-/** The desktop program's native half as the page sees it, answering the agent commands. */
-function fakeNative() {
-  const listeners = new Map();
+/** The agent commands' answers, made in the page. */
+function agentAnswers() {
   const now = Date.now();
   const activity = Array.from({ length: 12 }, (_, i) => ({
     atMs: now - i * 60000,
@@ -23,7 +23,7 @@ function fakeNative() {
     target: i % 2 === 0 ? "shop.example" : null,
     result: i % 4 === 0 ? "blocked: not available on this system" : "2 items",
   }));
-  const answers = {
+  return {
     agent_settings: () => ({
       enabled: true,
       exePath: "/usr/lib/obelin/obelin",
@@ -39,40 +39,10 @@ function fakeNative() {
       activity,
     }),
     agent_check_app: () => ({ teamId: null }),
-    bridge_reply: (args) => {
-      window.__replies.push(args);
-      return null;
-    },
-  };
-  window.__replies = [];
-  window.__obelin = {
-    async invoke(cmd, args) {
-      const answer = answers[cmd];
-      return answer ? answer(args) : null;
-    },
-    listen(event, fn) {
-      if (!listeners.has(event)) listeners.set(event, new Set());
-      listeners.get(event).add(fn);
-      return () => listeners.get(event).delete(fn);
-    },
-  };
-  window.__emit = (event, payload) => {
-    for (const fn of listeners.get(event) ?? []) fn(payload);
   };
 }
 
-let requestNo = 0;
-async function ask(page, kind, payload) {
-  requestNo += 1;
-  const id = requestNo.toString(16).padStart(32, "0");
-  await page.evaluate(([i, k, p]) => window.__emit("bridge:request", { id: i, kind: k, payload: { ...p, expiresAt: Date.now() + 120000 } }), [id, kind, payload]);
-  return id;
-}
-
-async function reply(page, id) {
-  await page.waitForFunction((i) => window.__replies.some((r) => r.id === i), id);
-  return page.evaluate((i) => window.__replies.find((r) => r.id === i), id);
-}
+const ask = (page, kind, payload) => sendRequest(page, kind, { ...payload, expiresAt: Date.now() + 120000 });
 
 const SIGN_IN = {
   id: "a_1",
@@ -100,7 +70,7 @@ describe("agent screens", { skip: missing }, () => {
     mkdirSync(screens, { recursive: true });
     web = await serveDirectory(dist);
     profile = await openProfile(WIDE);
-    await profile.page.addInitScript(fakeNative);
+    await installFakeNative(profile.page, agentAnswers);
   });
 
   after(async () => {

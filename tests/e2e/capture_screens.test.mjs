@@ -7,42 +7,12 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { CHROMIUM, openProfile } from "./lib/chromium.mjs";
 import { serveDirectory } from "./lib/static-server.mjs";
+import { installFakeNative, replyTo as reply, sendRequest } from "./lib/fake_native.mjs";
 import { WIDE, automation, shoot, screensDir as screens, webDist as dist } from "./lib/screens.mjs";
 
 const missing = !existsSync(join(dist, "index.html")) ? `no web build at ${dist}` : !existsSync(CHROMIUM) ? "chromium not installed" : false;
 
-/** The native half as the page sees it: requests go in as events, replies are kept. */
-function fakeNative() {
-  const listeners = new Map();
-  window.__replies = [];
-  window.__obelin = {
-    async invoke(cmd, args) {
-      if (cmd === "bridge_reply") window.__replies.push(args);
-      return cmd === "agent_check_app" ? { teamId: null } : null;
-    },
-    listen(event, fn) {
-      if (!listeners.has(event)) listeners.set(event, new Set());
-      listeners.get(event).add(fn);
-      return () => listeners.get(event).delete(fn);
-    },
-  };
-  window.__emit = (event, payload) => {
-    for (const fn of listeners.get(event) ?? []) fn(payload);
-  };
-}
-
-let requestNo = 0;
-async function offer(page, text, app) {
-  requestNo += 1;
-  const id = requestNo.toString(16).padStart(32, "0");
-  await page.evaluate(([i, t, a]) => window.__emit("bridge:request", { id: i, kind: "captureOffer", payload: { text: t, app: a } }), [id, text, app]);
-  return id;
-}
-
-async function reply(page, id) {
-  await page.waitForFunction((i) => window.__replies.some((r) => r.id === i), id);
-  return page.evaluate((i) => window.__replies.find((r) => r.id === i), id);
-}
+const offer = (page, text, app) => sendRequest(page, "captureOffer", { text, app });
 
 const CODES = "7f3k-q9xm-2hd8\r\nr4nw-8c2p-vt6e\r\nm2zq-k7r4-9bxa\r\nh8ds-4pqe-c3wn\r\n";
 
@@ -54,7 +24,7 @@ describe("quick capture dialog", { skip: missing }, () => {
     mkdirSync(screens, { recursive: true });
     web = await serveDirectory(dist);
     profile = await openProfile(WIDE);
-    await profile.page.addInitScript(fakeNative);
+    await installFakeNative(profile.page, () => ({ agent_check_app: () => ({ teamId: null }) }));
     const { page } = profile;
     await page.goto(web.url);
     await page.waitForFunction(() => window.__obelinAutomation !== undefined);
