@@ -2,6 +2,7 @@ import { useEffect, useMemo, useSyncExternalStore } from "react";
 import { QuickController, realNative, type QuickNative } from "./quick-controller";
 import { QuickView, type QuickViewActions } from "./QuickView";
 import { useSharedThemeSetting, useTheme } from "../ui/styles/theme";
+import "../ui/styles/tokens.css";
 import "./quick.css";
 
 function focusSearchField(): void {

@@ -1,7 +1,8 @@
 // What the Quick Access window shows for a given state; QuickApp owns the state.
 
-import { type KeyboardEvent, useEffect } from "react";
+import { createElement, type KeyboardEvent, useEffect } from "react";
 import type { AppObject } from "../native/commands";
+import { categoryIcon } from "../ui/frame/category-icons";
 import {
   groupHits,
   identityFieldList,
@@ -85,16 +86,11 @@ function subtitle(hit: QuickHit, fallback: string): string {
   return parts.length > 0 ? parts.join(" · ") : fallback;
 }
 
+// The vault window's category icons: drawn shapes, so no font has to carry them.
 function CategoryIcon({ category }: { category: string }) {
-  const letter =
-    category === "identity"
-      ? "ID"
-      : category === "login"
-        ? "🔑"
-        : category.slice(0, 1).toUpperCase();
   return (
     <span className="quick-icon" aria-hidden="true">
-      {letter}
+      {createElement(categoryIcon(category), { size: 18 })}
     </span>
   );
 }
