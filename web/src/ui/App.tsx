@@ -1,20 +1,53 @@
 import { useEffect, useState } from "react";
-import { AgentRequestHost } from "./agents/AgentRequestHost";
 import "./components";
 import "./styles/screens.css";
-import { Frame } from "./frame/Frame";
 import { NoticesProvider, useClearNoticesOnLock } from "./feedback/notices";
 import { LockScreen } from "./lock/LockScreen";
 import { Onboarding } from "./onboarding/Onboarding";
 import { ResetProvider, useReset } from "./recovery/reset-context";
-import { ResetScreen } from "./recovery/ResetScreen";
 import { useActivityPing } from "./screens/activity";
+import { deferredScreen } from "./screens/deferred-screen";
 import { selectScreen } from "./screens/select-screen";
 import { shareThemeSetting, useTheme } from "./styles/theme";
 import type { AutoLock, Engine } from "./vault/engine-api";
 import { VaultProvider, useVaultState } from "./vault/vault-context";
 import { useVerifyController } from "./verify/verify-controller";
 import { VerifyDialog } from "./verify/VerifyDialog";
+
+const busyScreen = (
+  <div className="busy-screen" role="status" aria-label="Opening Obelin">
+    <span className="spinner" aria-hidden="true" />
+  </div>
+);
+
+// The unlocked vault and the rarer screens load apart from the first screen, so the window
+// shows its welcome or lock screen without waiting for their code.
+const frame = deferredScreen(() => import("./frame/Frame").then((m) => m.Frame), busyScreen);
+const resetScreen = deferredScreen(
+  () => import("./recovery/ResetScreen").then((m) => m.ResetScreen),
+  busyScreen,
+);
+const agentRequestHost = deferredScreen(
+  () => import("./agents/AgentRequestHost").then((m) => m.AgentRequestHost),
+  null,
+);
+
+let preloadStarted = false;
+
+/** Fetches the later screens' code once the first screen has had its frame. */
+function preloadAfterPaint() {
+  if (preloadStarted) return;
+  preloadStarted = true;
+  requestAnimationFrame(() => {
+    setTimeout(() => {
+      for (const screen of [frame, resetScreen, agentRequestHost]) {
+        screen.preload().catch((e: unknown) => {
+          console.error("couldn't load a screen's code", e);
+        });
+      }
+    }, 0);
+  });
+}
 
 export interface AppProps {
   engine: Engine;
@@ -30,7 +63,7 @@ export function App({ engine, autoLock }: AppProps) {
         <ResetProvider>
           <Screens />
         </ResetProvider>
-        <AgentRequestHost />
+        <agentRequestHost.Screen />
         <VerifyDialog request={verify.request} />
       </VaultProvider>
     </NoticesProvider>
@@ -48,19 +81,19 @@ function Screens() {
   useActivityPing();
   useClearNoticesOnLock(state?.status);
   const { reset } = useReset();
-  if (reset !== null) return <ResetScreen start={reset} />;
-  switch (selectScreen(state, newSecretKey !== null)) {
+  const screen = selectScreen(state, newSecretKey !== null);
+  useEffect(() => {
+    if (screen !== "busy") preloadAfterPaint();
+  }, [screen]);
+  if (reset !== null) return <resetScreen.Screen start={reset} />;
+  switch (screen) {
     case "busy":
-      return (
-        <div className="busy-screen" role="status" aria-label="Opening Obelin">
-          <span className="spinner" aria-hidden="true" />
-        </div>
-      );
+      return busyScreen;
     case "onboarding":
       return <Onboarding newSecretKey={newSecretKey} onSecretKey={setNewSecretKey} />;
     case "lock":
       return <LockScreen />;
     case "frame":
-      return state === null ? null : <Frame state={state} />;
+      return state === null ? null : <frame.Screen state={state} />;
   }
 }
