@@ -1,4 +1,4 @@
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import "./components";
 import "./styles/screens.css";
 import { NoticesProvider, useClearNoticesOnLock } from "./feedback/notices";
@@ -32,36 +32,41 @@ const agentRequestHost = deferredScreen(
   null,
 );
 
-let preloadStarted = false;
-
-/** Fetches the later screens' code once the first screen has had its frame. */
-function preloadAfterPaint() {
-  if (preloadStarted) return;
-  preloadStarted = true;
-  requestAnimationFrame(() => {
-    setTimeout(() => {
-      for (const screen of [frame, resetScreen, agentRequestHost]) {
-        screen.preload().catch((e: unknown) => {
-          console.error("couldn't load a screen's code", e);
-        });
-      }
-    }, 0);
-  });
+/**
+ * Once the first screen has had its frame: tells `onShown`, then fetches the later screens'
+ * code. A hidden window gets no frames, so it goes on after a short wait instead.
+ */
+function afterFirstScreen(onShown?: () => void) {
+  let done = false;
+  const go = () => {
+    if (done) return;
+    done = true;
+    onShown?.();
+    for (const screen of [frame, resetScreen, agentRequestHost]) {
+      screen.preload().catch((e: unknown) => {
+        console.error("couldn't load a screen's code", e);
+      });
+    }
+  };
+  requestAnimationFrame(() => setTimeout(go, 0));
+  setTimeout(go, 500);
 }
 
 export interface AppProps {
   engine: Engine;
   autoLock?: AutoLock;
+  /** Called once, after the first screen other than the busy one has been painted. */
+  onFirstScreen?: () => void;
 }
 
 /** The vault window: notices and the second-factor prompt above whichever screen the state asks for. */
-export function App({ engine, autoLock }: AppProps) {
+export function App({ engine, autoLock, onFirstScreen }: AppProps) {
   const verify = useVerifyController();
   return (
     <NoticesProvider>
       <VaultProvider engine={engine} autoLock={autoLock} verify={verify.prompt}>
         <ResetProvider>
-          <Screens />
+          <Screens onFirstScreen={onFirstScreen} />
         </ResetProvider>
         <agentRequestHost.Screen />
         <VerifyDialog request={verify.request} />
@@ -70,7 +75,7 @@ export function App({ engine, autoLock }: AppProps) {
   );
 }
 
-function Screens() {
+function Screens({ onFirstScreen }: { onFirstScreen?: () => void }) {
   const state = useVaultState();
   const [newSecretKey, setNewSecretKey] = useState<string | null>(null);
   const theme = state?.settings.theme;
@@ -82,9 +87,12 @@ function Screens() {
   useClearNoticesOnLock(state?.status);
   const { reset } = useReset();
   const screen = selectScreen(state, newSecretKey !== null);
+  const firstScreenSeen = useRef(false);
   useEffect(() => {
-    if (screen !== "busy") preloadAfterPaint();
-  }, [screen]);
+    if (screen === "busy" || firstScreenSeen.current) return;
+    firstScreenSeen.current = true;
+    afterFirstScreen(onFirstScreen);
+  }, [screen, onFirstScreen]);
   if (reset !== null) return <resetScreen.Screen start={reset} />;
   switch (screen) {
     case "busy":
