@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from "react";
-import "./components";
+import "./styles/tokens.css";
+import "./components/components.css";
 import "./styles/screens.css";
 import { NoticesProvider, useClearNoticesOnLock } from "./feedback/notices";
 import { LockScreen } from "./lock/LockScreen";
