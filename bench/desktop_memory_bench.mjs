@@ -222,7 +222,12 @@ async function startPaintWatcher(python) {
 
 function freshDirs() {
   const root = mkdtempSync(join(tmpdir(), "desktop-bench-"));
-  const dirs = { home: join(root, "home"), run: join(root, "run"), data: join(root, "data") };
+  const dirs = {
+    home: join(root, "home"),
+    run: join(root, "run"),
+    data: join(root, "data"),
+    tmp: join(root, "tmp"),
+  };
   for (const d of Object.values(dirs)) mkdirSync(d, { recursive: true });
   chmodSync(dirs.run, 0o700);
   const env = {
@@ -233,6 +238,9 @@ function freshDirs() {
     XDG_CACHE_HOME: join(dirs.home, ".cache"),
     XDG_STATE_HOME: join(dirs.home, ".local/state"),
     XDG_RUNTIME_DIR: dirs.run,
+    // KeePassXC keeps its one-instance lock in the temporary folder: another bench running
+    // on the same machine must not make this start hand over to that one.
+    TMPDIR: dirs.tmp,
   };
   return { root, env, data: dirs.data };
 }

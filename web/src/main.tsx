@@ -110,11 +110,21 @@ startBackgroundSync(engine, {
   },
 });
 
+interface MessageHandlers {
+  firstScreen?: { postMessage(value: null): void };
+}
+
+/** The desktop program holds its other windows and set-up back until the first screen shows. */
+function tellFirstScreenShown() {
+  const page = window as { webkit?: { messageHandlers?: MessageHandlers } };
+  page.webkit?.messageHandlers?.firstScreen?.postMessage(null);
+}
+
 const root = document.getElementById("root");
 if (root) {
   createRoot(root).render(
     <StrictMode>
-      <App engine={engine} autoLock={autoLock} />
+      <App engine={engine} autoLock={autoLock} onFirstScreen={tellFirstScreenShown} />
     </StrictMode>,
   );
 }

@@ -14,7 +14,9 @@ namespace obelin::shell {
 
 namespace {
 
-constexpr const char* kIconResource = "/app/obelin/web/obelin-icon.svg";
+// A bitmap: where no status-notifier host draws the icon for us, the fallback tray icon
+// would load an SVG renderer into the program for this one picture.
+constexpr const char* kIconResource = "/app/obelin/web/obelin-icon.png";
 
 struct MenuChoice {
   std::function<void(std::string_view)>* handler;
@@ -34,7 +36,7 @@ std::string iconFile() {
     if (bytes) g_bytes_unref(bytes);
     return "dialog-password";
   }
-  const auto path = *dir / "obelin-icon.svg";
+  const auto path = *dir / "obelin-icon.png";
   gsize size = 0;
   const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
   std::ofstream(path, std::ios::binary | std::ios::trunc)
