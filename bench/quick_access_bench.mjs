@@ -219,7 +219,7 @@ async function openQuick(xw, codes, quick) {
   xw.skip();
   xw.send("press ctrl+shift+backslash");
   const press = await xw.next((e) => e.ev === "key" && e.code === codes.backslash, "the shortcut's key");
-  const start = xw.lines.length;
+  const start = xw.lines.indexOf(press) + 1;
   let focus;
   if (quick.win) {
     focus = await xw.next((e) => e.ev === "focus" && e.win === quick.win, "Quick Access focused");
@@ -228,8 +228,11 @@ async function openQuick(xw, codes, quick) {
     quick.win = focus.win;
     xw.send(`watch ${quick.win}`);
   }
-  const map = xw.lines.slice(start).find((e) => e.ev === "map" && e.win === quick.win);
-  return { focused: focus.t - press.t, mapped: map ? map.mono + quick.offset - press.t : null };
+  const later = xw.lines.slice(start);
+  const map = later.find((e) => e.ev === "map" && e.win === quick.win);
+  const active = later.find((e) => e.ev === "active" && e.win === quick.win);
+  if (process.env.DEBUG) console.log(JSON.stringify(later));
+  return { focused: focus.t - press.t, active: active ? active.t - press.t : null, mapped: map ? map.mono + quick.offset - press.t : null };
 }
 
 async function hideQuick(xw, quick) {
@@ -240,39 +243,38 @@ async function hideQuick(xw, quick) {
 }
 
 // In the Quick Access page: one input event in the search field, timed to the frame painted
-// after the search's answer; the native call is watched by wrapping the page's bridge.
+// after the results changed. Changes before the debounce ran out are not the answer's.
 const TYPE_QUERY = `const input = document.querySelector(".quick-search");
-  if (!input) throw new Error("no search field");
-  const bridge = window.__obelin;
-  const invoke = bridge.invoke;
-  let sent = null, answered = null;
-  bridge.invoke = (cmd, a) => {
-    const p = invoke.call(bridge, cmd, a);
-    if (cmd === "quick_search") {
-      sent = performance.now();
-      const done = () => { answered = performance.now(); };
-      p.then(done, done);
-    }
-    return p;
-  };
+  const body = document.querySelector(".quick-body");
+  if (!input || !body) throw new Error("no Quick Access on screen");
   const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+  let changed = null;
+  const watch = new MutationObserver(() => { changed = performance.now(); });
   try {
     for (let i = 0; i < 3; i++) await frame();
+    watch.observe(body, { subtree: true, childList: true, attributes: true, characterData: true });
     const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
     const start = performance.now();
     setValue.call(input, args[0]);
     input.dispatchEvent(new InputEvent("input", { bubbles: true, inputType: "insertText" }));
-    while (answered === null) {
-      if (performance.now() - start > 10000) throw new Error("no search answer");
+    while (changed === null || changed < start + args[1]) {
+      if (performance.now() - start > 10000) throw new Error("the results did not change");
       await new Promise((r) => setTimeout(r, 1));
     }
-    await frame();
-    const painted = performance.now();
-    const first = document.querySelector(".quick-row .quick-row-title")?.textContent ?? "";
-    return { total: painted - start, call: answered - sent, first };
+    let painted = performance.now();
+    for (let quiet = 0, seen = changed; quiet < 3; ) {
+      await frame();
+      if (changed !== seen) { seen = changed; quiet = 0; } else if (quiet++ === 0) painted = performance.now();
+    }
+    return painted - start;
   } finally {
-    bridge.invoke = invoke;
+    watch.disconnect();
   }`;
+
+// The native search command alone, as the page calls it.
+const SEARCH_CALL = `const t = performance.now();
+  await window.__obelin.invoke("quick_search", { query: args[0] });
+  return performance.now() - t;`;
 
 const SET_QUERY = `const input = document.querySelector(".quick-search");
   const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
@@ -338,19 +340,24 @@ async function obelinFigures(desktop, xw, codes, quick, target) {
     await hideQuick(xw, quick);
   }
   figure("shortcut press → Quick Access focused (XI2 FocusIn)", spread(opens.map((o) => o.focused)), "< 100 ms");
+  const active = opens.map((o) => o.active).filter((m) => m !== null);
+  if (active.length) figure("  … the window manager names it the active window", spread(active));
   const mapped = opens.map((o) => o.mapped).filter((m) => m !== null);
   if (mapped.length) figure("shortcut press → Quick Access mapped", spread(mapped));
 
   // 2. Keystroke → results painted, with the whole vault behind the search.
   await openQuick(xw, codes, quick);
-  await waitFor(async () => (await desktop.in("quick", `return document.querySelectorAll(".quick-row").length;`)).value > 0, "the first results", 60000);
+  await waitFor(async () => (await desktop.in("quick", `return document.querySelector(".quick-search") !== null && document.querySelector(".quick-spinner") === null;`)).value, "Quick Access ready", 60000);
   const words = ["alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf", "hotel", "india", "juliet"];
   const keys = [];
   for (let i = 0; i < 2 * runs; i++) {
     const n = (i * 7919) % items;
-    const r = await desktop.in("quick", TYPE_QUERY, `${words[n % 10]} account ${n}`);
+    const query = `${words[n % 10]} account ${n}`;
+    const r = await desktop.in("quick", TYPE_QUERY, query, SEARCH_DELAY_MS);
     if (!r.ok) throw new Error(r.error);
-    keys.push(r.value);
+    const call = await desktop.in("quick", SEARCH_CALL, query);
+    if (!call.ok) throw new Error(call.error);
+    keys.push({ total: r.value, call: call.value });
   }
   const totals = keys.map((k) => k.total);
   figure(`keystroke → results painted, ${items} items (incl. ${SEARCH_DELAY_MS} ms debounce)`, spread(totals));
