@@ -261,12 +261,14 @@ const TYPE_QUERY = `const input = document.querySelector(".quick-search");
       if (performance.now() - start > 10000) throw new Error("the results did not change");
       await new Promise((r) => setTimeout(r, 1));
     }
-    let painted = performance.now();
+    await frame();
+    const shown = performance.now();
+    let painted = shown;
     for (let quiet = 0, seen = changed; quiet < 3; ) {
       await frame();
       if (changed !== seen) { seen = changed; quiet = 0; } else if (quiet++ === 0) painted = performance.now();
     }
-    return painted - start;
+    return { shown: shown - start, settled: Math.max(shown, painted) - start };
   } finally {
     watch.disconnect();
   }`;
@@ -308,7 +310,17 @@ function fillFigures(xw, from, codes, start, line, login, offset) {
     whole,
     cps: (chars / whole) * 1000,
     exact: line.text === `submit:${login.username}\t${login.password}`,
+    received: line.text,
   };
+}
+
+// Where a typed login first differs from what was stored, for the report.
+function difference(received, login) {
+  const want = [...`submit:${login.username}\t${login.password}`];
+  const got = [...received];
+  let i = 0;
+  while (i < want.length && want[i] === got[i]) i++;
+  return `from character ${i - 7}: expected "${want.slice(i, i + 8).join("")}", got "${got.slice(i, i + 8).join("")}" (${got.length - 7} of ${want.length - 7} characters)`;
 }
 
 function reportTyping(who, label, results, login) {
@@ -323,7 +335,7 @@ function reportTyping(who, label, results, login) {
     `median ${quantile(results.map((r) => r.passwordSpan), 0.5)} ms for ${results[0].passwordKeys} keys (${[...login.password].length} chars)`,
   );
   figure(`${who}, ${label}: trigger → first key`, `median ${quantile(results.map((r) => r.startToFirst), 0.5)} ms`);
-  if (broken) figure(`${who}, ${label}: text arrived wrong`, `${broken} of ${results.length} runs`);
+  if (broken) figure(`${who}, ${label}: text arrived wrong`, `${broken} of ${results.length} runs; ${difference(results.find((r) => !r.exact).received, login)}`);
   return quantile(cps, 0.5);
 }
 
@@ -357,11 +369,12 @@ async function obelinFigures(desktop, xw, codes, quick, target) {
     if (!r.ok) throw new Error(r.error);
     const call = await desktop.in("quick", SEARCH_CALL, query);
     if (!call.ok) throw new Error(call.error);
-    keys.push({ total: r.value, call: call.value });
+    keys.push({ ...r.value, call: call.value });
   }
-  const totals = keys.map((k) => k.total);
-  figure(`keystroke → results painted, ${items} items (incl. ${SEARCH_DELAY_MS} ms debounce)`, spread(totals));
-  figure("  … after the debounce", spread(totals.map((t) => t - SEARCH_DELAY_MS)), "< 50 ms");
+  const shown = keys.map((k) => k.shown);
+  figure(`keystroke → results painted, ${items} items (incl. ${SEARCH_DELAY_MS} ms debounce)`, spread(shown));
+  figure("  … after the debounce", spread(shown.map((t) => t - SEARCH_DELAY_MS)), "< 50 ms");
+  figure("  … until the list stops changing, after the debounce", spread(keys.map((k) => k.settled - SEARCH_DELAY_MS)));
   figure("  … of which the quick_search call", spread(keys.map((k) => k.call)));
   await hideQuick(xw, quick);
 
@@ -415,7 +428,7 @@ async function keepassxcFigures(env, xw, codes, offset) {
   const db = join(root, "bench.kdbx");
   writeFileSync(xml, `<?xml version="1.0" encoding="utf-8"?><KeePassFile><Meta><Generator>bench</Generator></Meta><Root><Group><UUID>${Buffer.alloc(16).toString("base64")}</UUID><Name>Root</Name>${entries.join("")}</Group></Root></KeePassFile>`);
   const dbPassword = "bench database password";
-  execFileSync("keepassxc-cli", ["import", "-q", "-p", "-t", "100", xml, db], { env: kenv, input: `${dbPassword}\n${dbPassword}\n` });
+  execFileSync("keepassxc-cli", ["import", "-q", "-p", "-t", "100", xml, db], { env: kenv, input: `${dbPassword}\n${dbPassword}\n`, stdio: ["pipe", "ignore", "pipe"] });
   const kpxc = spawn("keepassxc", ["--pw-stdin", db], { env: kenv, stdio: ["pipe", "ignore", "ignore"] });
   kpxc.stdin.end(`${dbPassword}\n`);
   const cps = {};
