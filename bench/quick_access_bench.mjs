@@ -273,6 +273,11 @@ const TYPE_QUERY = `const input = document.querySelector(".quick-search");
     watch.disconnect();
   }`;
 
+// The vault's search handler alone, in the vault window, with the payload Quick Access sends.
+const SEARCH_HANDLER = `const t = performance.now();
+  await window.__obelinAutomation.search({ query: args[0], includeUsername: true, app: args[1] });
+  return performance.now() - t;`;
+
 // The native search command alone, as the page calls it.
 const SEARCH_CALL = `const t = performance.now();
   await window.__obelin.invoke("quick_search", { query: args[0] });
@@ -361,6 +366,7 @@ async function obelinFigures(desktop, xw, codes, quick, target) {
   await openQuick(xw, codes, quick);
   await waitFor(async () => (await desktop.in("quick", `return document.querySelector(".quick-search") !== null && document.querySelector(".quick-spinner") === null;`)).value, "Quick Access ready", 60000);
   const words = ["alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf", "hotel", "india", "juliet"];
+  const { app } = (await desktop.invoke("quick", "quick_context", null)).value;
   const keys = [];
   for (let i = 0; i < 2 * runs; i++) {
     const n = (i * 7919) % items;
@@ -369,13 +375,16 @@ async function obelinFigures(desktop, xw, codes, quick, target) {
     if (!r.ok) throw new Error(r.error);
     const call = await desktop.in("quick", SEARCH_CALL, query);
     if (!call.ok) throw new Error(call.error);
-    keys.push({ ...r.value, call: call.value });
+    const handler = await desktop.in("main", SEARCH_HANDLER, query, app);
+    if (!handler.ok) throw new Error(handler.error);
+    keys.push({ ...r.value, call: call.value, handler: handler.value });
   }
   const shown = keys.map((k) => k.shown);
   figure(`keystroke → results painted, ${items} items (incl. ${SEARCH_DELAY_MS} ms debounce)`, spread(shown));
   figure("  … after the debounce", spread(shown.map((t) => t - SEARCH_DELAY_MS)), "< 50 ms");
   figure("  … until the list stops changing, after the debounce", spread(keys.map((k) => k.settled - SEARCH_DELAY_MS)));
   figure("  … of which the quick_search call", spread(keys.map((k) => k.call)));
+  figure("  … of which the vault's search handler", spread(keys.map((k) => k.handler)));
   await hideQuick(xw, quick);
 
   // 3. Typing a long password into the target through Enter in Quick Access.
