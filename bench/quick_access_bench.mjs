@@ -10,8 +10,9 @@
 // Times come from the X server's own clock, so no process's wake-up is counted: the press is
 // the raw key event of the shortcut, "focused" the XI2 FocusIn on the Quick Access window,
 // each typed key its raw key event (the server's millisecond, so ±1 ms). "Mapped" and the
-// target's printed line are stamped when they reach a process (a few ms late at most on a
-// loaded machine); the server's clock is the monotonic clock, checked at start.
+// target's printed line are stamped when they reach a process, so they are late by that
+// process's wake-up (the clock check's round trip, printed at start, shows its size); the
+// server's clock is the monotonic clock, which that check confirms.
 
 import { execFileSync, spawn, spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync, chmodSync } from "node:fs";
@@ -41,7 +42,7 @@ const figure = (what, value, goal = "") => {
 };
 
 // Passwords of 200 characters: printable ASCII, and one where every fifth character is a
-// letter this keyboard map lacks.
+// letter a US keyboard map lacks (each distinct one needs a spare key remapped).
 const ASCII = Array.from({ length: 200 }, (_, i) => String.fromCharCode(33 + ((i * 37) % 94))).join("");
 const ACCENTED = Array.from({ length: 200 }, (_, i) => (i % 5 === 4 ? "éüñÅøßçàÉ"[i % 9] : "abcdefghijkmnpqrstuvwxyz23456789"[(i * 7) % 32])).join("");
 const LOGINS = [
@@ -226,12 +227,13 @@ async function openQuick(xw, codes, quick) {
   } else {
     focus = await xw.next((e) => e.ev === "active" && e.win !== 0 && e.win !== quick.target, "Quick Access in front");
     quick.win = focus.win;
+    const name = xdotool(process.env, "getwindowname", String(quick.win)).join("");
+    if (name !== QUICK_TITLE) throw new Error(`"${name}" came to the front, not Quick Access`);
     xw.send(`watch ${quick.win}`);
   }
   const later = xw.lines.slice(start);
   const map = later.find((e) => e.ev === "map" && e.win === quick.win);
   const active = later.find((e) => e.ev === "active" && e.win === quick.win);
-  if (process.env.DEBUG) console.log(JSON.stringify(later));
   return { focused: focus.t - press.t, active: active ? active.t - press.t : null, mapped: map ? map.mono + quick.offset - press.t : null };
 }
 
