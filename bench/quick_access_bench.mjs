@@ -285,13 +285,15 @@ const SEARCH_CALL = `const t = performance.now();
   await window.__obelin.invoke("quick_search", { query: args[0] });
   return performance.now() - t;`;
 
-const SET_QUERY = `const input = document.querySelector(".quick-search");
-  const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
-  setValue.call(input, args[0]);
-  input.dispatchEvent(new InputEvent("input", { bubbles: true, inputType: "insertText" }));
-  return true;`;
-
-const FIRST_ROW = `return document.querySelector(".quick-row.selected .quick-row-title")?.textContent ?? null;`;
+// Searches for one login until it is the selected row. Opening clears the field when the
+// window's context arrives, which may be after the first try.
+const SHOW_LOGIN = `const input = document.querySelector(".quick-search");
+  if (input && input.value !== args[0]) {
+    const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
+    setValue.call(input, args[0]);
+    input.dispatchEvent(new InputEvent("input", { bubbles: true, inputType: "insertText" }));
+  }
+  return document.querySelector(".quick-row.selected .quick-row-title")?.textContent === args[0];`;
 
 /**
  * The keys of one fill as the server saw them, from the first key after `from` on: the first
@@ -366,6 +368,7 @@ async function obelinFigures(desktop, xw, codes, quick, target) {
 
   // 2. Keystroke → results painted, with the whole vault behind the search.
   await openQuick(xw, codes, quick);
+  await sleep(1000); // the window's context and first search land before the timing starts
   await waitFor(async () => (await desktop.in("quick", `return document.querySelector(".quick-search") !== null && document.querySelector(".quick-spinner") === null;`)).value, "Quick Access ready", 60000);
   const words = ["alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf", "hotel", "india", "juliet"];
   const { app } = (await desktop.invoke("quick", "quick_context", null)).value;
@@ -395,8 +398,7 @@ async function obelinFigures(desktop, xw, codes, quick, target) {
     const results = [];
     for (let i = 0; i < TYPE_RUNS; i++) {
       await openQuick(xw, codes, quick);
-      await desktop.in("quick", SET_QUERY, login.title);
-      await waitFor(async () => (await desktop.in("quick", FIRST_ROW)).value === login.title, "the login in Quick Access", 10000);
+      await waitFor(async () => (await desktop.in("quick", SHOW_LOGIN, login.title)).value, "the login in Quick Access", 10000);
       target.skip();
       xw.skip();
       const from = xw.lines.length;
