@@ -442,8 +442,10 @@ async function keepassxcFigures(env, xw, codes, offset) {
   writeFileSync(xml, `<?xml version="1.0" encoding="utf-8"?><KeePassFile><Meta><Generator>bench</Generator></Meta><Root><Group><UUID>${Buffer.alloc(16).toString("base64")}</UUID><Name>Root</Name>${entries.join("")}</Group></Root></KeePassFile>`);
   const dbPassword = "bench database password";
   execFileSync("keepassxc-cli", ["import", "-q", "-p", "-t", "100", xml, db], { env: kenv, input: `${dbPassword}\n${dbPassword}\n`, stdio: ["pipe", "ignore", "pipe"] });
-  const kpxc = spawn("keepassxc", ["--pw-stdin", db], { env: kenv, stdio: ["pipe", "ignore", "ignore"] });
+  const kpxc = spawn("keepassxc", ["--pw-stdin", db], { env: kenv, stdio: ["pipe", "ignore", "pipe"] });
   kpxc.stdin.end(`${dbPassword}\n`);
+  let kpxcLog = "";
+  kpxc.stderr.on("data", (d) => (kpxcLog = (kpxcLog + d).slice(-4000)));
   const cps = {};
   try {
     // Unlocked: the main window's title names the database without "[Locked]".
@@ -452,23 +454,32 @@ async function keepassxcFigures(env, xw, codes, offset) {
     await waitFor(unlocked, "KeePassXC unlocked", 60000);
     await sleep(1000);
     for (const [label, login] of [["ASCII", LOGINS[0]], ["accented", LOGINS[1]]]) {
-      const target = startTarget(kenv, windowTitle(login));
-      await target.next((l) => l.text.startsWith("ready"), "the target window");
-      const win = Number(await waitFor(() => xdotool(kenv, "search", "--name", `^${windowTitle(login)}$`)[0], "the target's window"));
       const results = [];
+      let failed = 0;
+      // A fill that never submits leaves text behind, so every run gets a fresh target.
       for (let i = 0; i < TYPE_RUNS; i++) {
-        await activate(kenv, xw, win);
-        await sleep(300);
-        target.skip();
-        xw.skip();
-        const from = xw.lines.length;
-        xw.send("press ctrl+alt+k");
-        const press = await xw.next((e) => e.ev === "key" && e.code === codes.k, "the shortcut's key");
-        const line = await target.next((l) => l.text.startsWith("submit:"), "the typed login", 60000);
-        results.push(fillFigures(xw, from + xw.lines.slice(from).indexOf(press) + 1, codes, press.t, line, login, offset));
+        const target = startTarget(kenv, windowTitle(login));
+        try {
+          const pid = (await target.next((l) => l.text.startsWith("ready"), "the target window")).text.split(" ")[1];
+          const win = Number(await waitFor(() => xdotool(kenv, "search", "--pid", pid, "--name", `^${windowTitle(login)}$`)[0], "the target's window"));
+          await activate(kenv, xw, win);
+          await sleep(300);
+          xw.skip();
+          const from = xw.lines.length;
+          xw.send("press ctrl+alt+k");
+          const press = await xw.next((e) => e.ev === "key" && e.code === codes.k, "the shortcut's key");
+          const line = await target.next((l) => l.text.startsWith("submit:"), "the typed login", 20000);
+          results.push(fillFigures(xw, from + xw.lines.slice(from).indexOf(press) + 1, codes, press.t, line, login, offset));
+        } catch (error) {
+          failed++;
+          console.log(`KeePassXC, ${label}: a run failed (${error.message}); its last words: ${kpxcLog.slice(-300).trim()}`);
+        } finally {
+          target.child.kill();
+        }
         await sleep(500);
       }
-      target.child.kill();
+      if (failed) figure(`KeePassXC, ${label}: runs that never submitted`, `${failed} of ${TYPE_RUNS}`);
+      if (!results.length) continue;
       cps[label] = reportTyping("KeePassXC", label, results, login);
     }
   } finally {
@@ -522,7 +533,7 @@ try {
     figure("KeePassXC", "not installed: no comparison");
   } else {
     const kpxcCps = await keepassxcFigures(process.env, xw, codes, offset);
-    for (const label of Object.keys(obelinCps)) {
+    for (const label of Object.keys(obelinCps).filter((l) => kpxcCps[l])) {
       figure(`typing speed, ${label}: Obelin ÷ KeePassXC`, `${(obelinCps[label] / kpxcCps[label]).toFixed(1)}×`, "≥ 1×");
     }
   }
