@@ -6,6 +6,7 @@
 // Needs a build with OBELIN_TEST_AUTOMATION, the server, the typing target built beside the
 // program, python3 (X events through ctypes) and, for the comparison, keepassxc and keepassxc-cli.
 //   tests/e2e/with-display.sh node bench/quick_access_bench.mjs   [ITEMS=10000] [RUNS=20]
+// ONLY=keepassxc measures KeePassXC alone.
 //
 // Times come from the X server's own clock, so no process's wake-up is counted: the press is
 // the raw key event of the shortcut, "focused" the XI2 FocusIn on the Quick Access window,
@@ -461,7 +462,7 @@ async function keepassxcFigures(env, xw, codes, offset) {
         const target = startTarget(kenv, windowTitle(login));
         try {
           const pid = (await target.next((l) => l.text.startsWith("ready"), "the target window")).text.split(" ")[1];
-          const win = Number(await waitFor(() => xdotool(kenv, "search", "--pid", pid, "--name", `^${windowTitle(login)}$`)[0], "the target's window"));
+          const win = Number(await waitFor(() => xdotool(kenv, "search", "--onlyvisible", "--pid", pid, "--name", `^${windowTitle(login)}$`)[0], "the target's window"));
           await activate(kenv, xw, win);
           await sleep(300);
           xw.skip();
@@ -496,39 +497,43 @@ if (!existsSync(targetBin)) throw new Error(`no typing target at ${targetBin}`);
 const loadStart = loadavg();
 console.log(`load at start: ${loadStart}`);
 
-const server = await SyncServer.start();
-let desktop, target, xw;
-try {
-  const account = JSON.parse(
-    execFileSync("sh", ["bench/fill-account.sh"], { cwd: webDir, env: { ...process.env, SERVER_URL: server.url, ITEMS: String(items) }, stdio: ["ignore", "pipe", "inherit"] }).toString(),
-  );
-  desktop = await Desktop.start();
-  await desktop.automation("state");
-  await desktop.automation("signIn", { serverUrl: account.serverUrl, email: account.email, secretKey: account.secretKey, password: account.password });
-  const vault = await desktop.automation("defaultVault");
-  for (const login of LOGINS) {
-    await desktop.automation("saveItem", { vaultId: vault.id, overview: { category: "login", title: login.title }, details: { fields: { username: login.username, password: login.password } } });
+// Obelin's figures in a program with a vault of `items` logins and the two typing logins.
+async function obelinRun(xw, codes, offset) {
+  const server = await SyncServer.start();
+  let desktop, target;
+  try {
+    const account = JSON.parse(
+      execFileSync("sh", ["bench/fill-account.sh"], { cwd: webDir, env: { ...process.env, SERVER_URL: server.url, ITEMS: String(items) }, stdio: ["ignore", "pipe", "inherit"] }).toString(),
+    );
+    desktop = await Desktop.start();
+    await desktop.automation("state");
+    await desktop.automation("signIn", { serverUrl: account.serverUrl, email: account.email, secretKey: account.secretKey, password: account.password });
+    const vault = await desktop.automation("defaultVault");
+    for (const login of LOGINS) {
+      await desktop.automation("saveItem", { vaultId: vault.id, overview: { category: "login", title: login.title }, details: { fields: { username: login.username, password: login.password } } });
+    }
+    console.log(`vault ready: ${(await desktop.automation("listItems")).length} items`);
+    target = startTarget(desktop.env, TARGET_TITLE);
+    await target.next((l) => l.text.startsWith("ready"), "the target window");
+    const targetWin = Number(await waitFor(() => xdotool(desktop.env, "search", "--name", `^${TARGET_TITLE}$`)[0], "the target's window"));
+    await activate(desktop.env, xw, targetWin);
+    await sleep(500);
+    return await obelinFigures(desktop, xw, codes, { target: targetWin, win: null, offset }, target);
+  } finally {
+    target?.child.kill();
+    await desktop?.cleanup();
+    await server.cleanup();
   }
-  console.log(`vault ready: ${(await desktop.automation("listItems")).length} items`);
+}
 
-  xw = startListener(desktop.env);
+const xw = startListener(process.env);
+try {
   await xw.next((e) => e.ev === "ready", "the X listener");
   xw.send("keycodes backslash Return Tab Escape Shift_L Control_L Alt_L ISO_Level3_Shift k");
   const { codes } = await xw.next((e) => e.ev === "keycodes", "key codes");
   const { offset, trip } = await clockOffset(xw);
   console.log(`X server clock − monotonic clock: ${offset.toFixed(1)} ms (round trip ${trip.toFixed(1)} ms)`);
-
-  target = startTarget(desktop.env, TARGET_TITLE);
-  await target.next((l) => l.text.startsWith("ready"), "the target window");
-  const targetWin = Number(await waitFor(() => xdotool(desktop.env, "search", "--name", `^${TARGET_TITLE}$`)[0], "the target's window"));
-  await activate(desktop.env, xw, targetWin);
-  await sleep(500);
-  const quick = { target: targetWin, win: null, offset };
-  const obelinCps = await obelinFigures(desktop, xw, codes, quick, target);
-  target.child.kill();
-  await desktop.cleanup();
-  desktop = null;
-
+  const obelinCps = process.env.ONLY === "keepassxc" ? {} : await obelinRun(xw, codes, offset);
   if (!hasKeepassxc) {
     figure("KeePassXC", "not installed: no comparison");
   } else {
@@ -538,10 +543,7 @@ try {
     }
   }
 } finally {
-  target?.child.kill();
-  xw?.child.stdin.end();
-  await desktop?.cleanup();
-  await server.cleanup();
+  xw.child.stdin.end();
 }
 
 console.log("\nFigures (X server clock where it can be; see the top of this file)");
