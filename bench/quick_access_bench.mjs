@@ -350,7 +350,7 @@ function reportTyping(who, label, results, login) {
 }
 
 async function obelinFigures(desktop, xw, codes, quick, target) {
-  // 1. Shortcut → shown and focused. The first open also loads nothing: the window exists.
+  // 1. Shortcut → shown and focused. The window is made hidden at start: even the first press is a show.
   const first = await openQuick(xw, codes, quick);
   figure("first shortcut press → Quick Access in front", `${first.focused} ms`);
   await sleep(1000);
