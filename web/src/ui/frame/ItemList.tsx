@@ -1,4 +1,3 @@
-import { useVirtualizer } from "@tanstack/react-virtual";
 import {
   memo,
   useCallback,
@@ -10,13 +9,11 @@ import {
   type KeyboardEvent,
   type Ref,
 } from "react";
+import { flushSync } from "react-dom";
 import type { DecryptedItem, VaultSummary } from "../vault/engine-api";
 import { secondLine, type Section } from "./item-filter";
 import { ItemRowContent } from "./ItemRowContent";
-
-type Row =
-  | { kind: "header"; title: string; key: string }
-  | { kind: "item"; item: DecryptedItem; key: string };
+import { ListLayout, ROW_HEIGHT } from "./list-layout";
 
 export interface ItemListHandle {
   focus(): void;
@@ -33,25 +30,29 @@ export interface ItemListProps {
   ref?: Ref<ItemListHandle>;
 }
 
-const HEADER_HEIGHT = 32;
-const ROW_HEIGHT = 48;
+/** Rows drawn beyond each edge of the view, so a fast scroll does not show empty space. */
+const OVERSCAN = 8;
 
-function flatten(sections: readonly Section[]): Row[] {
-  const rows: Row[] = [];
-  // A favourite is listed twice, under "Favorites" and under "All items": the section tells
-  // its two rows apart.
-  sections.forEach((s, n) => {
-    if (s.title !== null) rows.push({ kind: "header", title: s.title, key: `${n}` });
-    for (const item of s.items) rows.push({ kind: "item", item, key: `${n}:${item.id}` });
-  });
-  return rows;
+interface Range {
+  first: number;
+  last: number;
+}
+
+function rangeIn(layout: ListLayout, top: number, height: number): Range {
+  if (layout.count === 0) return { first: 0, last: -1 };
+  const from = Math.max(0, Math.min(top, layout.height - height));
+  return {
+    first: Math.max(0, layout.indexAt(from) - OVERSCAN),
+    last: Math.min(layout.count - 1, layout.indexAt(from + height) + OVERSCAN),
+  };
 }
 
 /**
  * The item list: only the rows in view are in the page, so ten thousand items scroll and
  * filter as fast as ten. One focus stop; arrow keys move the active row, Enter opens it.
+ * Memoised: a keystroke redraws it only once its filtered sections are ready.
  */
-export function ItemList({
+export const ItemList = memo(function ItemList({
   sections,
   vaults,
   allVaults,
@@ -60,21 +61,45 @@ export function ItemList({
   onLeaveTop,
   ref,
 }: ItemListProps) {
-  const rows = useMemo(() => flatten(sections), [sections]);
+  const layout = useMemo(() => new ListLayout(sections), [sections]);
   const scroller = useRef<HTMLDivElement>(null);
+  const [view, setView] = useState({ top: 0, height: 0 });
   const [activeId, setActiveId] = useState<string | null>(null);
-  // Keyed by item, so a row keeps its rendered content when the list shifts under it (a save,
-  // a sync, a filter), and stable, because the virtualiser re-measures every row when it changes.
-  const rowKey = useCallback((i: number) => rows[i]?.key ?? i, [rows]);
-  // The virtualiser re-renders the list itself; the compiler need not memoise this component.
-  // eslint-disable-next-line react-hooks/incompatible-library
-  const virtualizer = useVirtualizer({
-    count: rows.length,
-    getScrollElement: () => scroller.current,
-    estimateSize: (i) => (rows[i]?.kind === "header" ? HEADER_HEIGHT : ROW_HEIGHT),
-    getItemKey: rowKey,
-    overscan: 8,
+  const range = rangeIn(layout, view.top, view.height);
+  const shown = useRef(range);
+  useLayoutEffect(() => {
+    shown.current = range;
   });
+
+  // The rows follow the scroll before the frame is painted, not a frame later.
+  const follow = useCallback(() => {
+    const el = scroller.current;
+    if (el === null) return;
+    const next = { top: el.scrollTop, height: el.clientHeight };
+    const wanted = rangeIn(layoutRef.current, next.top, next.height);
+    if (wanted.first === shown.current.first && wanted.last === shown.current.last) return;
+    flushSync(() => {
+      setView(next);
+    });
+  }, []);
+  const layoutRef = useRef(layout);
+  useLayoutEffect(() => {
+    layoutRef.current = layout;
+  });
+  useLayoutEffect(() => {
+    const el = scroller.current;
+    if (el === null) return;
+    setView({ top: el.scrollTop, height: el.clientHeight });
+    if (typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(() => {
+      setView({ top: el.scrollTop, height: el.clientHeight });
+    });
+    observer.observe(el);
+    return () => {
+      observer.disconnect();
+    };
+  }, []);
+
   // One handler for every row, so memoised rows are not redrawn for a new closure.
   const latestOpen = useRef(onOpen);
   useLayoutEffect(() => {
@@ -93,22 +118,29 @@ export function ItemList({
 
   // The active row follows the open item, or the first item when the list changes under it.
   const activeRow = useMemo(() => {
-    const find = (id: string | null) =>
-      id === null ? -1 : rows.findIndex((r) => r.kind === "item" && r.item.id === id);
-    const own = find(activeId);
+    const own = activeId === null ? -1 : layout.indexOf(activeId);
     if (own >= 0) return own;
-    const selected = find(selectedId);
-    return selected >= 0 ? selected : rows.findIndex((r) => r.kind === "item");
-  }, [rows, activeId, selectedId]);
+    const selected = selectedId === null ? -1 : layout.indexOf(selectedId);
+    return selected >= 0 ? selected : layout.firstItem();
+  }, [layout, activeId, selectedId]);
+
+  const scrollTo = (index: number) => {
+    const el = scroller.current;
+    if (el === null) return;
+    const top = layout.top(index);
+    const bottom = top + layout.size(index);
+    if (top < el.scrollTop) el.scrollTop = top;
+    else if (bottom > el.scrollTop + el.clientHeight) el.scrollTop = bottom - el.clientHeight;
+  };
 
   const move = (to: number) => {
     const step = to > activeRow ? 1 : -1;
     let i = to;
-    while (i >= 0 && i < rows.length && rows[i]?.kind !== "item") i += step;
-    if (i < 0 || i >= rows.length) return false;
-    const row = rows[i];
+    while (i >= 0 && i < layout.count && layout.row(i)?.kind !== "item") i += step;
+    if (i < 0 || i >= layout.count) return false;
+    const row = layout.row(i);
     if (row?.kind === "item") setActiveId(row.item.id);
-    virtualizer.scrollToIndex(i, { align: "auto" });
+    scrollTo(i);
     return true;
   };
 
@@ -122,12 +154,12 @@ export function ItemList({
       ArrowUp: () => {
         if (!move(activeRow - 1)) onLeaveTop?.();
       },
-      PageDown: () => move(Math.min(rows.length - 1, activeRow + page)),
+      PageDown: () => move(Math.min(layout.count - 1, activeRow + page)),
       PageUp: () => move(Math.max(0, activeRow - page)),
       Home: () => move(0),
-      End: () => move(rows.length - 1),
+      End: () => move(layout.count - 1),
       Enter: () => {
-        const row = rows[activeRow];
+        const row = layout.row(activeRow);
         if (row?.kind === "item") onOpen(row.item.id);
       },
     };
@@ -138,6 +170,38 @@ export function ItemList({
     }
   };
 
+  const rows = [];
+  for (let index = range.first; index <= range.last; index++) {
+    const row = layout.row(index);
+    if (row === undefined) continue;
+    const start = layout.top(index);
+    if (row.kind === "header") {
+      rows.push(
+        <div
+          key={row.key}
+          className="item-list-header"
+          role="presentation"
+          style={{ transform: `translateY(${start}px)` }}
+        >
+          {row.title}
+        </div>,
+      );
+    } else {
+      rows.push(
+        <ItemRow
+          key={row.key}
+          item={row.item}
+          index={index}
+          start={start}
+          sub={secondLine(row.item, vaults, allVaults)}
+          selected={row.item.id === selectedId}
+          active={index === activeRow}
+          onPress={press}
+        />,
+      );
+    }
+  }
+
   return (
     <div
       ref={scroller}
@@ -147,43 +211,19 @@ export function ItemList({
       tabIndex={0}
       aria-activedescendant={activeRow >= 0 ? `item-row-${activeRow}` : undefined}
       onKeyDown={onKeyDown}
+      onScroll={follow}
     >
-      <div className="item-list-inner" style={{ height: virtualizer.getTotalSize() }}>
-        {virtualizer.getVirtualItems().map((v) => {
-          const row = rows[v.index];
-          if (row === undefined) return null;
-          const style = { transform: `translateY(${v.start}px)`, height: v.size };
-          if (row.kind === "header") {
-            return (
-              <div key={v.key} className="item-list-header" role="presentation" style={style}>
-                {row.title}
-              </div>
-            );
-          }
-          return (
-            <ItemRow
-              key={v.key}
-              item={row.item}
-              index={v.index}
-              start={v.start}
-              size={v.size}
-              sub={secondLine(row.item, vaults, allVaults)}
-              selected={row.item.id === selectedId}
-              active={v.index === activeRow}
-              onPress={press}
-            />
-          );
-        })}
+      <div className="item-list-inner" style={{ height: layout.height }}>
+        {rows}
       </div>
     </div>
   );
-}
+});
 
 interface ItemRowProps {
   item: DecryptedItem;
   index: number;
   start: number;
-  size: number;
   sub: string;
   selected: boolean;
   active: boolean;
@@ -195,7 +235,6 @@ const ItemRow = memo(function ItemRow({
   item,
   index,
   start,
-  size,
   sub,
   selected,
   active,
@@ -208,7 +247,7 @@ const ItemRow = memo(function ItemRow({
       aria-selected={selected}
       data-active={active || undefined}
       className="item-row"
-      style={{ transform: `translateY(${start}px)`, height: size }}
+      style={{ transform: `translateY(${start}px)` }}
       onClick={() => {
         onPress(item.id);
       }}

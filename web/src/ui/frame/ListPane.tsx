@@ -1,9 +1,18 @@
 import { ArrowUpDown, FolderLock, Import, Lock, Plus, SearchX } from "lucide-react";
-import { useDeferredValue, useMemo, type Ref } from "react";
+import {
+  memo,
+  useCallback,
+  useDeferredValue,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type Ref,
+} from "react";
 import { Button, EmptyState, Menu, Select, Skeleton } from "../components";
 import type { DecryptedItem, VaultSummary } from "../vault/engine-api";
 import type { VaultData } from "../vault/vault-store";
-import { isLive, liveCategories, listSections, searchText, type Filters } from "./item-filter";
+import { liveCategories, ListNarrower, searchableItems, type Filters } from "./item-filter";
 import { ItemList, type ItemListHandle } from "./ItemList";
 import { SearchField } from "./SearchField";
 
@@ -58,24 +67,15 @@ export function ListPane({
   onFocusList,
 }: ListPaneProps) {
   const { items, vaults } = data;
-  // Search text once per listing, not once per keystroke.
-  const haystacks = useMemo(() => new Map(items.map((i) => [i.id, searchText(i)])), [items]);
-  const ordered = useMemo(
-    () => (sort === "updated" ? [...items].sort(byUpdated) : items),
-    [items, sort],
-  );
-  // Typing stays immediate; the list follows as soon as React has a moment.
-  const deferred = useDeferredValue(filters);
-  const sections = useMemo(
-    () => listSections(ordered, deferred, haystacks),
-    [ordered, deferred, haystacks],
-  );
-  const anyLive = useMemo(() => items.some(isLive), [items]);
   const archived = useMemo(
     () => items.filter((i) => !i.trashed && i.overview.archived === true).length,
     [items],
   );
-  const shown = sections.reduce((n, s) => n + (s.title === "Favorites" ? 0 : s.items.length), 0);
+  const stableOpen = useStable(onOpen);
+  const stableNew = useStable(onNew);
+  const stableImport = useStable(onImport);
+  const stableRetry = useStable(onRetry);
+  const stableFocusSearch = useStable(onFocusSearch);
   const title =
     filters.vault === "all"
       ? "All vaults"
@@ -138,58 +138,18 @@ export function ListPane({
           }}
         />
       )}
-      <div className="list-body">
-        {data.status === "loading" || data.status === "idle" ? (
-          <Skeleton rows={8} />
-        ) : data.status === "error" ? (
-          <EmptyState
-            icon={SearchX}
-            tone="danger"
-            title="Couldn't open your items"
-            actions={
-              <Button variant="primary" onPress={onRetry}>
-                Try again
-              </Button>
-            }
-          >
-            {data.error ?? ""}
-          </EmptyState>
-        ) : !anyLive ? (
-          <EmptyState
-            icon={FolderLock}
-            title="Your vault is empty"
-            actions={
-              <>
-                <Button icon={Import} onPress={onImport}>
-                  Import passwords
-                </Button>
-                <Button variant="primary" icon={Plus} onPress={onNew}>
-                  New item
-                </Button>
-              </>
-            }
-          >
-            Bring your passwords over from your browser or another password manager, add your first
-            login, or save one automatically the next time you sign in to a site.
-          </EmptyState>
-        ) : shown === 0 ? (
-          <EmptyState icon={SearchX} title="No matches">
-            {filters.query.trim() !== ""
-              ? `Nothing matches “${filters.query}”.`
-              : "Nothing matches these filters."}
-          </EmptyState>
-        ) : (
-          <ItemList
-            ref={listRef}
-            sections={sections}
-            vaults={vaults}
-            allVaults={filters.vault === "all"}
-            selectedId={selectedId}
-            onOpen={onOpen}
-            onLeaveTop={onFocusSearch}
-          />
-        )}
-      </div>
+      <ListBody
+        data={data}
+        filters={filters}
+        sort={sort}
+        selectedId={selectedId}
+        onOpen={stableOpen}
+        onNew={stableNew}
+        onImport={stableImport}
+        onRetry={stableRetry}
+        onFocusSearch={stableFocusSearch}
+        listRef={listRef}
+      />
       {!wide && archived > 0 && (
         <div className="list-foot">
           <button type="button" className="link-button" onClick={onArchive}>
@@ -200,6 +160,118 @@ export function ListPane({
     </section>
   );
 }
+
+/**
+ * A handler that keeps one identity while calling the newest one given, so the memoised list
+ * body sits out renders that only bring new closures.
+ */
+function useStable<A extends unknown[]>(handler: (...args: A) => void): (...args: A) => void {
+  const latest = useRef(handler);
+  useLayoutEffect(() => {
+    latest.current = handler;
+  });
+  return useCallback((...args: A) => {
+    latest.current(...args);
+  }, []);
+}
+
+interface ListBodyProps {
+  data: VaultData;
+  filters: Filters;
+  sort: SortOrder;
+  selectedId: string | null;
+  onOpen: (id: string) => void;
+  onNew: () => void;
+  onImport: () => void;
+  onRetry: () => void;
+  onFocusSearch: () => void;
+  listRef: Ref<ItemListHandle>;
+}
+
+/**
+ * The list under the search field. A keystroke redraws the field at once; this part follows
+ * with the filtered list as soon as React has a moment, and alone.
+ */
+const ListBody = memo(function ListBody({
+  data,
+  filters,
+  sort,
+  selectedId,
+  onOpen,
+  onNew,
+  onImport,
+  onRetry,
+  onFocusSearch,
+  listRef,
+}: ListBodyProps) {
+  const { items, vaults } = data;
+  const ordered = useMemo(
+    () => (sort === "updated" ? [...items].sort(byUpdated) : items),
+    [items, sort],
+  );
+  // Search texts once per listing or sort order, not once per keystroke.
+  const source = useMemo(() => searchableItems(ordered), [ordered]);
+  const deferred = useDeferredValue(filters);
+  // The last result, so that typing on narrows it rather than searching everything again.
+  const [narrower] = useState(() => new ListNarrower());
+  const sections = useMemo(() => narrower.sections(source, deferred), [narrower, source, deferred]);
+  const shown = sections.reduce((n, s) => n + (s.title === "Favorites" ? 0 : s.items.length), 0);
+
+  return (
+    <div className="list-body">
+      {data.status === "loading" || data.status === "idle" ? (
+        <Skeleton rows={8} />
+      ) : data.status === "error" ? (
+        <EmptyState
+          icon={SearchX}
+          tone="danger"
+          title="Couldn't open your items"
+          actions={
+            <Button variant="primary" onPress={onRetry}>
+              Try again
+            </Button>
+          }
+        >
+          {data.error ?? ""}
+        </EmptyState>
+      ) : source.items.length === 0 ? (
+        <EmptyState
+          icon={FolderLock}
+          title="Your vault is empty"
+          actions={
+            <>
+              <Button icon={Import} onPress={onImport}>
+                Import passwords
+              </Button>
+              <Button variant="primary" icon={Plus} onPress={onNew}>
+                New item
+              </Button>
+            </>
+          }
+        >
+          Bring your passwords over from your browser or another password manager, add your first
+          login, or save one automatically the next time you sign in to a site.
+        </EmptyState>
+      ) : shown === 0 ? (
+        <EmptyState icon={SearchX} title="No matches">
+          {deferred.query.trim() !== ""
+            ? `Nothing matches “${deferred.query}”.`
+            : "Nothing matches these filters."}
+        </EmptyState>
+      ) : (
+        <ItemList
+          ref={listRef}
+          sections={sections}
+          vaults={vaults}
+          allVaults={deferred.vault === "all"}
+          selectedId={selectedId}
+          onOpen={onOpen}
+          onLeaveTop={onFocusSearch}
+        />
+      )}
+    </div>
+  );
+});
 
 function VaultSelect({
   vaults,
@@ -235,11 +307,14 @@ function CategoryChips({
   value: string;
   onChange: (category: string) => void;
 }) {
-  const chips = [
-    { category: "all", label: "All" },
-    { category: "favorites", label: "Favorites" },
-    ...liveCategories(items),
-  ];
+  const chips = useMemo(
+    () => [
+      { category: "all", label: "All" },
+      { category: "favorites", label: "Favorites" },
+      ...liveCategories(items),
+    ],
+    [items],
+  );
   return (
     <div className="chips" role="group" aria-label="Categories">
       {chips.map((c) => (

@@ -33,13 +33,13 @@ export function SearchField({ value, onChange, onKeyDown, inputRef }: SearchFiel
         placeholder="Search"
         spellCheck={false}
       />
-      {value !== "" && (
-        <WithTooltip text="Clear search">
-          <AriaButton className="input-action search-clear" aria-label="Clear search">
-            <X size={16} aria-hidden="true" />
-          </AriaButton>
-        </WithTooltip>
-      )}
+      {/* Always in the page and hidden while the field is empty: mounting it cost the first
+          keystroke more than the list did. */}
+      <WithTooltip text="Clear search">
+        <AriaButton className="input-action search-clear" aria-label="Clear search">
+          <X size={16} aria-hidden="true" />
+        </AriaButton>
+      </WithTooltip>
     </AriaSearchField>
   );
 }

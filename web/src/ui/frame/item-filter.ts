@@ -75,6 +75,105 @@ export function listSections(
   return sections;
 }
 
+/** Live items in list order beside their search texts: built once per listing or sort order. */
+export interface SearchableItems {
+  items: readonly DecryptedItem[];
+  haystacks: readonly string[];
+}
+
+export function searchableItems(ordered: readonly DecryptedItem[]): SearchableItems {
+  const items = ordered.filter(isLive);
+  return { items, haystacks: items.map(searchText) };
+}
+
+/** One filtering of a listing, kept so that the next keystroke can narrow it. */
+export interface Narrowing {
+  source: SearchableItems;
+  vault: string;
+  category: string;
+  words: readonly string[];
+  /** Positions in `source` of the items shown. */
+  shown: readonly number[];
+  sections: Section[];
+  /** The filtering before this one of the same listing: a deleted letter finds its result here. */
+  previous: Narrowing | null;
+}
+
+/** How many earlier filterings a listing keeps. */
+const KEPT_NARROWINGS = 32;
+
+function sameFilters(n: Narrowing, source: SearchableItems, filters: Filters): boolean {
+  return n.source === source && n.vault === filters.vault && n.category === filters.category;
+}
+
+/**
+ * The same list as `listSections`, computed from the last result when that result is sure to
+ * hold every match: same listing and filters, and each earlier word inside one of the new words
+ * (a letter typed, a word added). Filters met again among the recent ones (a letter deleted,
+ * the query cleared) give back that very result, so the list keeps its rows.
+ */
+export function narrow(
+  source: SearchableItems,
+  filters: Filters,
+  last: Narrowing | null,
+): Narrowing {
+  const words = queryWords(filters.query);
+  const sameList = last !== null && sameFilters(last, source, filters);
+  let kept = 0;
+  for (let n = last?.source === source ? last : null; n !== null; n = n.previous) {
+    if (++kept > KEPT_NARROWINGS) break;
+    if (
+      sameFilters(n, source, filters) &&
+      n.words.length === words.length &&
+      n.words.every((w, i) => w === words[i])
+    )
+      return n;
+  }
+  const within = sameList && last.words.every((w) => words.some((n) => n.includes(w)));
+  const { items, haystacks } = source;
+  const keep = (i: number) => {
+    const item = items[i];
+    if (item === undefined) return false;
+    if (filters.vault !== "all" && item.vaultId !== filters.vault) return false;
+    if (filters.category === "favorites") {
+      if (item.overview.favorite !== true) return false;
+    } else if (filters.category !== "all" && item.overview.category !== filters.category) {
+      return false;
+    }
+    const haystack = haystacks[i] ?? "";
+    for (const w of words) if (!haystack.includes(w)) return false;
+    return true;
+  };
+  let shown: number[];
+  if (within) {
+    shown = last.shown.filter(keep);
+  } else {
+    shown = [];
+    for (let i = 0; i < items.length; i++) if (keep(i)) shown.push(i);
+  }
+  const listed = shown.map((i) => items[i] as DecryptedItem);
+  let sections: Section[];
+  if (filters.category !== "all" || words.length > 0) sections = [{ title: null, items: listed }];
+  else {
+    const favorites = listed.filter((i) => i.overview.favorite === true);
+    sections = favorites.length > 0 ? [{ title: "Favorites", items: favorites }] : [];
+    sections.push({ title: "All items", items: listed });
+  }
+  // Older filterings fall off, so a long session does not keep every result it showed.
+  let end = last;
+  for (let depth = 1; end !== null && depth < KEPT_NARROWINGS; depth++) end = end.previous;
+  if (end !== null) end.previous = null;
+  return {
+    source,
+    vault: filters.vault,
+    category: filters.category,
+    words,
+    shown,
+    sections,
+    previous: last?.source === source ? last : null,
+  };
+}
+
 /** The categories, in catalogue order, that have at least one live item. */
 export function liveCategories(
   items: readonly DecryptedItem[],
@@ -134,4 +233,14 @@ export function secondLine(
   if (allVaults) parts.push(vaults.find((v) => v.id === item.vaultId)?.name ?? "");
   const joined = parts.filter((p) => p !== "").join(" · ");
   return joined === "" ? itemKind(item.overview.category).label : joined;
+}
+
+/** A list's memory of its recent filterings, so that each keystroke can start from them. */
+export class ListNarrower {
+  private last: Narrowing | null = null;
+
+  sections(source: SearchableItems, filters: Filters): Section[] {
+    this.last = narrow(source, filters, this.last);
+    return this.last.sections;
+  }
 }
