@@ -3,6 +3,7 @@
 // native → vault window → native → quick window) over 1,000 requests, and
 // resident memory at idle.
 //   tests/e2e/with-display.sh node bench/desktop_bench.mjs   (needs a build with OBELIN_TEST_AUTOMATION)
+// The program draws as in use, without compositing; COMPOSITED=1 keeps WebDriver's drawing.
 
 import { readFileSync, readdirSync } from "node:fs";
 import { execFileSync } from "node:child_process";
@@ -40,7 +41,7 @@ const shown = [];
 const ready = [];
 let desktop;
 for (let run = 0; run < runs; run++) {
-  desktop = await Desktop.start();
+  desktop = await Desktop.start({ drawAsInUse: process.env.COMPOSITED !== "1" });
   const pid = Number(execFileSync("pgrep", ["-n", "-f", process.env.OBELIN_BIN ?? "build/bin/obelin"], { encoding: "utf8" }).trim());
   const t0 = startEpochMs(pid);
   // The quick window asks the vault through the bridge; the first answer comes right after bridge_ready.

@@ -6,7 +6,8 @@
 // Needs a build with OBELIN_TEST_AUTOMATION, the server, the typing target built beside the
 // program, python3 (X events through ctypes) and, for the comparison, keepassxc and keepassxc-cli.
 //   tests/e2e/with-display.sh node bench/quick_access_bench.mjs   [ITEMS=10000] [RUNS=20]
-// ONLY=keepassxc measures KeePassXC alone.
+// ONLY=keepassxc measures KeePassXC alone. The program draws as in use, without compositing;
+// COMPOSITED=1 measures the composited drawing it keeps for WebDriver's screenshots instead.
 //
 // Times come from the X server's own clock, so no process's wake-up is counted: the press is
 // the raw key event of the shortcut, "focused" the XI2 FocusIn on the Quick Access window,
@@ -505,7 +506,7 @@ async function obelinRun(xw, codes, offset) {
     const account = JSON.parse(
       execFileSync("sh", ["bench/fill-account.sh"], { cwd: webDir, env: { ...process.env, SERVER_URL: server.url, ITEMS: String(items) }, stdio: ["ignore", "pipe", "inherit"] }).toString(),
     );
-    desktop = await Desktop.start();
+    desktop = await Desktop.start({ drawAsInUse: process.env.COMPOSITED !== "1" });
     await desktop.automation("state");
     await desktop.automation("signIn", { serverUrl: account.serverUrl, email: account.email, secretKey: account.secretKey, password: account.password });
     const vault = await desktop.automation("defaultVault");

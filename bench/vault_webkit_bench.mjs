@@ -6,7 +6,9 @@
 // filtered list painted, and scrolling through every row. Needs a build with
 // OBELIN_TEST_AUTOMATION and the server.
 //   tests/e2e/with-display.sh node bench/vault_webkit_bench.mjs   [ITEMS=10000] [ONLY=list]
-// ONLY=list skips the engine figures. To measure web content newer than the program's own,
+// ONLY=list skips the engine figures. The program draws as in use, without compositing;
+// COMPOSITED=1 measures the composited drawing it keeps for WebDriver's screenshots instead.
+// To measure web content newer than the program's own,
 // point GLib's resource overlay at a fresh `vite build`:
 //   G_RESOURCE_OVERLAYS=/app/obelin/web=$PWD/web/dist
 
@@ -18,6 +20,7 @@ import { SyncServer } from "../tests/e2e/lib/server.mjs";
 const webDir = fileURLToPath(new URL("../web", import.meta.url));
 const items = Number(process.env.ITEMS ?? "10000");
 const listOnly = process.env.ONLY === "list";
+const drawAsInUse = process.env.COMPOSITED !== "1";
 const print = (label, value) => console.log(`${label.padEnd(58)} ${value}`);
 const quantile = (values, q) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * q))];
 
@@ -134,7 +137,7 @@ try {
   const account = JSON.parse(
     execFileSync("sh", ["bench/fill-account.sh"], { cwd: webDir, env: { ...process.env, SERVER_URL: server.url, ITEMS: String(items) }, stdio: ["ignore", "pipe", "inherit"] }).toString(),
   );
-  desktop = await Desktop.start();
+  desktop = await Desktop.start({ drawAsInUse });
   await desktop.automation("state");
   const signIn = await timed(desktop, "signIn", { serverUrl: account.serverUrl, email: account.email, secretKey: account.secretKey, password: account.password });
   if (!signIn.ok) throw new Error(signIn.error);

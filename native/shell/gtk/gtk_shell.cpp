@@ -43,6 +43,13 @@ bool drivenByAutomation() {
   return std::getenv("WEBKIT_INSPECTOR_SERVER") != nullptr;
 }
 
+// WebDriver's screenshots wait for a composited frame, which drawing on the processor never
+// presents: a driven program composites, unless its driver takes no pictures and wants the
+// program drawn as in use (the benchmarks, whose frame times differ between the two).
+bool compositesForDriver() {
+  return drivenByAutomation() && std::getenv("OBELIN_DRAW_AS_IN_USE") == nullptr;
+}
+
 WebKitWebView* automationView(WebKitAutomationSession*, gpointer data) {
   return static_cast<GtkShell::Window*>(data)->view;
 }
@@ -58,6 +65,10 @@ void onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gp
 }
 #else
 bool drivenByAutomation() {
+  return false;
+}
+
+bool compositesForDriver() {
   return false;
 }
 #endif
@@ -84,9 +95,7 @@ std::expected<void, std::string> GtkShell::build(Hooks hooks) {
   }
   registerWebResources();
   context_ = createWebContext();
-  // WebDriver's screenshots wait for a composited frame, which drawing on the processor
-  // never presents: a driven program keeps compositing, everything else as in use.
-  settings_ = createWebSettings(!drivenByAutomation());
+  settings_ = createWebSettings(!compositesForDriver());
   Window& main = *windows_.find(kMainWindow)->second;
   if (auto made = buildWindow(main, nullptr); !made) return made;
 #ifdef OBELIN_TEST_AUTOMATION

@@ -63,7 +63,9 @@ function killQuietly(pid) {
 }
 
 export class Desktop {
-  static async start() {
+  // drawAsInUse: the program draws as it does in use, without compositing; WebDriver can then
+  // take no screenshots, so only benchmarks ask for it.
+  static async start({ drawAsInUse = false } = {}) {
     const root = mkdtempSync(join(tmpdir(), "obelin-e2e-"));
     const dirs = { data: join(root, "data"), run: join(root, "run"), home: join(root, "home") };
     for (const d of Object.values(dirs)) mkdirSync(d, { recursive: true });
@@ -77,6 +79,7 @@ export class Desktop {
       XDG_DATA_HOME: join(dirs.home, ".local/share"),
       XDG_CACHE_HOME: join(dirs.home, ".cache"),
     };
+    if (drawAsInUse) env.OBELIN_DRAW_AS_IN_USE = "1";
     const desktop = new Desktop(root, dirs, env);
     await desktop.launch();
     return desktop;
