@@ -1,14 +1,5 @@
 import { ArrowUpDown, FolderLock, Import, Lock, Plus, SearchX } from "lucide-react";
-import {
-  memo,
-  useCallback,
-  useDeferredValue,
-  useLayoutEffect,
-  useMemo,
-  useRef,
-  useState,
-  type Ref,
-} from "react";
+import { memo, useCallback, useLayoutEffect, useMemo, useRef, useState, type Ref } from "react";
 import { Button, EmptyState, Menu, Select, Skeleton } from "../components";
 import type { DecryptedItem, VaultSummary } from "../vault/engine-api";
 import type { VaultData } from "../vault/vault-store";
@@ -189,8 +180,9 @@ interface ListBodyProps {
 }
 
 /**
- * The list under the search field. A keystroke redraws the field at once; this part follows
- * with the filtered list as soon as React has a moment, and alone.
+ * The list under the search field, memoised so that renders which change none of its inputs
+ * pass it by. It filters in the keystroke's own render: narrowing keeps that to a few
+ * milliseconds at 10,000 items, while a deferred render cost the list a frame of its own.
  */
 const ListBody = memo(function ListBody({
   data,
@@ -211,10 +203,9 @@ const ListBody = memo(function ListBody({
   );
   // Search texts once per listing or sort order, not once per keystroke.
   const source = useMemo(() => searchableItems(ordered), [ordered]);
-  const deferred = useDeferredValue(filters);
   // The last result, so that typing on narrows it rather than searching everything again.
   const [narrower] = useState(() => new ListNarrower());
-  const sections = useMemo(() => narrower.sections(source, deferred), [narrower, source, deferred]);
+  const sections = useMemo(() => narrower.sections(source, filters), [narrower, source, filters]);
   const shown = sections.reduce((n, s) => n + (s.title === "Favorites" ? 0 : s.items.length), 0);
 
   return (
@@ -254,8 +245,8 @@ const ListBody = memo(function ListBody({
         </EmptyState>
       ) : shown === 0 ? (
         <EmptyState icon={SearchX} title="No matches">
-          {deferred.query.trim() !== ""
-            ? `Nothing matches “${deferred.query}”.`
+          {filters.query.trim() !== ""
+            ? `Nothing matches “${filters.query}”.`
             : "Nothing matches these filters."}
         </EmptyState>
       ) : (
@@ -263,7 +254,7 @@ const ListBody = memo(function ListBody({
           ref={listRef}
           sections={sections}
           vaults={vaults}
-          allVaults={deferred.vault === "all"}
+          allVaults={filters.vault === "all"}
           selectedId={selectedId}
           onOpen={onOpen}
           onLeaveTop={onFocusSearch}
