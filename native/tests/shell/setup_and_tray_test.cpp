@@ -10,18 +10,22 @@ namespace {
 
 using SetupAndTray = testing_support::AppFixture;
 
-struct SetupFixture : SetupAndTray {
-  SetupFixture() {
-    // Keep browser registration inside a scratch folder.
-    dir = std::filesystem::temp_directory_path() / ("obelin-setup-" + std::to_string(getpid()));
-    setenv("OBELIN_DATA_DIR", dir.c_str(), 1);
-  }
-  ~SetupFixture() override {
+// Browser registration and the pipe server's token go to a scratch folder. It is a base
+// before the application, so it is removed only after the application has ended: the pipe
+// server writes its token there from another thread.
+struct ScratchDataDir {
+  ScratchDataDir() { setenv("OBELIN_DATA_DIR", dir.c_str(), 1); }
+  ~ScratchDataDir() {
     unsetenv("OBELIN_DATA_DIR");
     std::filesystem::remove_all(dir);
   }
-  std::filesystem::path dir;
+  ScratchDataDir(const ScratchDataDir&) = delete;
+  ScratchDataDir& operator=(const ScratchDataDir&) = delete;
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("obelin-setup-" + std::to_string(getpid()));
 };
+
+struct SetupFixture : ScratchDataDir, SetupAndTray {};
 
 TEST_F(SetupFixture, BuildsTrayStickyQuickWindowShortcutAndRegistration) {
   ASSERT_TRUE(runSetup(app).has_value());
