@@ -11,6 +11,7 @@
 #include <exception>
 #include <functional>
 #include <future>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -42,10 +43,30 @@ void spawn(Task<T> task, const char* what = "task failed") {
   });
 }
 
+// Starts `task` on `strand` and awaits its result; cancelling the awaiting task
+// cancels it. The awaiting task's slot is not handed to co_spawn itself: this
+// asio queues the cancellation for the other strand with a pointer into the
+// handler that co_spawn keeps in that slot, which the awaiting task frees when
+// it resumes, so a cancellation racing the task's end would run on freed
+// memory. The signal here lives as long as anything queued for it.
+template <class T>
+Task<T> awaitOn(Strand strand, Task<T> task) {
+  auto signal = std::make_shared<asio::cancellation_signal>();
+  asio::cancellation_state state = co_await asio::this_coro::cancellation_state;
+  auto slot = state.slot();
+  if (slot.is_connected()) {
+    slot.assign([signal, strand](asio::cancellation_type type) {
+      asio::dispatch(strand, [signal, type] { signal->emit(type); });
+    });
+  }
+  co_return co_await asio::co_spawn(
+      strand, std::move(task), asio::bind_cancellation_slot(signal->slot(), asio::use_awaitable));
+}
+
 // Starts a task on its own strand and awaits its result from another task.
 template <class T>
 Task<T> spawnAwaited(Task<T> task) {
-  return asio::co_spawn(newStrand(), std::move(task), asio::use_awaitable);
+  return awaitOn(newStrand(), std::move(task));
 }
 
 // Runs a task to completion from a thread that is not a worker, blocking it.
@@ -77,9 +98,10 @@ Task<bool> withTimeout(Task<void> op, Clock::duration limit);
 template <class F>
 auto onBlockingPool(F work) -> Task<std::invoke_result_t<F>> {
   using R = std::invoke_result_t<F>;
+  // Blocking work cannot be cancelled, so no cancellation is passed on (see awaitOn).
   co_return co_await asio::co_spawn(
       blockingPool(), [work = std::move(work)]() mutable -> Task<R> { co_return work(); },
-      asio::use_awaitable);
+      asio::bind_cancellation_slot(asio::cancellation_slot(), asio::use_awaitable));
 }
 
 }  // namespace obelin::rt

@@ -106,10 +106,8 @@ rt::Task<Connected> handshake(std::string role, std::string clientName, EnvLooku
 }  // namespace
 
 rt::Task<Connected> connectToDesktop(std::string role, std::string clientName, EnvLookup env) {
-  auto strand = rt::newStrand();
-  co_return co_await asio::co_spawn(
-      strand, handshake(std::move(role), std::move(clientName), std::move(env)),
-      asio::use_awaitable);
+  co_return co_await rt::spawnAwaited(
+      handshake(std::move(role), std::move(clientName), std::move(env)));
 }
 
 }  // namespace obelin::ipc

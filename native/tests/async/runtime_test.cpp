@@ -147,6 +147,23 @@ TEST(TaskGroup, CancelEndsWaitingTasksBeforeTheOwnerGoesOn) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
+// A cancel that lands while awaited work is ending must neither touch freed
+// memory (the sanitizer build catches that) nor lose the work's result.
+TEST(TaskGroup, CancelRacingTheEndOfAwaitedWorkIsSafe) {
+  std::atomic<int> results{0};
+  for (int round = 0; round < 300; ++round) {
+    TaskGroup group;
+    group.spawn([](std::atomic<int>& n) -> Task<void> {
+      n += co_await onBlockingPool([] { return 1; });
+      n += co_await spawnAwaited([]() -> Task<int> { co_return 1; }());
+    }(results));
+    if (round % 2 == 1) std::this_thread::yield();
+    group.cancel();
+    group.waitEnded();
+  }
+  EXPECT_GT(results.load(), 0);
+}
+
 TEST(TaskGroup, WaitsForTasksThatEndOnTheirOwnAndReportsFaults) {
   TaskGroup group;
   std::atomic<int> finished{0};
