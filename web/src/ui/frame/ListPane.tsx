@@ -67,6 +67,13 @@ export function ListPane({
   const stableImport = useStable(onImport);
   const stableRetry = useStable(onRetry);
   const stableFocusSearch = useStable(onFocusSearch);
+  const stableLock = useStable(onLock);
+  const stableVault = useStable((vault: string) => {
+    onFilters({ vault });
+  });
+  const stableCategory = useStable((category: string) => {
+    onFilters({ category });
+  });
   const title =
     filters.vault === "all"
       ? "All vaults"
@@ -74,37 +81,17 @@ export function ListPane({
 
   return (
     <section className="list-pane" aria-label="Items">
-      <header className="list-header">
-        {wide ? (
-          <h1 className="list-title">{title}</h1>
-        ) : (
-          <VaultSelect
-            vaults={vaults}
-            value={filters.vault}
-            onChange={(vault) => {
-              onFilters({ vault });
-            }}
-          />
-        )}
-        <div className="list-actions">
-          <Menu
-            label="Sort"
-            icon={ArrowUpDown}
-            actions={SORTS.map((s) => ({ ...s, label: s.id === sort ? `${s.label} ✓` : s.label }))}
-            onAction={(id) => {
-              onSort(id as SortOrder);
-            }}
-          />
-          <Button variant="primary" icon={Plus} onPress={onNew} iconOnly={!wide}>
-            New item
-          </Button>
-          {!wide && (
-            <Button variant="quiet" icon={Lock} iconOnly onPress={onLock}>
-              Lock
-            </Button>
-          )}
-        </div>
-      </header>
+      <ListHeader
+        wide={wide}
+        title={title}
+        vaults={vaults}
+        vault={filters.vault}
+        sort={sort}
+        onSort={onSort}
+        onVault={stableVault}
+        onNew={stableNew}
+        onLock={stableLock}
+      />
       <div className="list-search">
         <SearchField
           value={filters.query}
@@ -120,15 +107,7 @@ export function ListPane({
           }}
         />
       </div>
-      {!wide && (
-        <CategoryChips
-          items={items}
-          value={filters.category}
-          onChange={(category) => {
-            onFilters({ category });
-          }}
-        />
-      )}
+      {!wide && <CategoryChips items={items} value={filters.category} onChange={stableCategory} />}
       <ListBody
         data={data}
         filters={filters}
@@ -151,6 +130,59 @@ export function ListPane({
     </section>
   );
 }
+
+interface ListHeaderProps {
+  wide: boolean;
+  title: string;
+  vaults: readonly VaultSummary[];
+  vault: string;
+  sort: SortOrder;
+  onSort: (sort: SortOrder) => void;
+  onVault: (vault: string) => void;
+  onNew: () => void;
+  onLock: () => void;
+}
+
+/** The title or vault choice and the list's actions; memoised, so typing in the search passes it by. */
+const ListHeader = memo(function ListHeader({
+  wide,
+  title,
+  vaults,
+  vault,
+  sort,
+  onSort,
+  onVault,
+  onNew,
+  onLock,
+}: ListHeaderProps) {
+  return (
+    <header className="list-header">
+      {wide ? (
+        <h1 className="list-title">{title}</h1>
+      ) : (
+        <VaultSelect vaults={vaults} value={vault} onChange={onVault} />
+      )}
+      <div className="list-actions">
+        <Menu
+          label="Sort"
+          icon={ArrowUpDown}
+          actions={SORTS.map((s) => ({ ...s, label: s.id === sort ? `${s.label} ✓` : s.label }))}
+          onAction={(id) => {
+            onSort(id as SortOrder);
+          }}
+        />
+        <Button variant="primary" icon={Plus} onPress={onNew} iconOnly={!wide}>
+          New item
+        </Button>
+        {!wide && (
+          <Button variant="quiet" icon={Lock} iconOnly onPress={onLock}>
+            Lock
+          </Button>
+        )}
+      </div>
+    </header>
+  );
+});
 
 /**
  * A handler that keeps one identity while calling the newest one given, so the memoised list
@@ -289,7 +321,7 @@ function VaultSelect({
   );
 }
 
-function CategoryChips({
+const CategoryChips = memo(function CategoryChips({
   items,
   value,
   onChange,
@@ -323,4 +355,4 @@ function CategoryChips({
       ))}
     </div>
   );
-}
+});
