@@ -3,7 +3,9 @@
 // PSS once start has settled (every process of the program's tree, WebKit's included).
 //   tests/e2e/with-display.sh node bench/desktop_memory_bench.mjs
 // OBELIN_BIN names the program (default build/bin/obelin), RUNS the starts per program (5);
-// OBELIN_BASELINE_BIN adds another build (say, the main branch's) to the same alternating runs.
+// OBELIN_BASELINE_BIN adds another build (say, the main branch's) to the same alternating runs;
+// the bare WebKitGTK window (build/bin/obelin-webkit-floor, or WEBKIT_FLOOR_BIN) joins them
+// when it is built, as the floor under any WebKitGTK program.
 // Each start gets fresh home, data, cache and runtime folders. The painted time needs
 // python3 with GObject introspection (python3-gi); without it only the shown time is printed.
 
@@ -275,6 +277,21 @@ const obelin = (label, command) => ({
 });
 const programs = [obelin("Obelin", obelinBin)];
 if (process.env.OBELIN_BASELINE_BIN) programs.push(obelin("Obelin baseline", process.env.OBELIN_BASELINE_BIN));
+// The smallest WebKitGTK window (bench/webkit_floor.cpp): the floor under Obelin's figures, with
+// WebKit's defaults and drawn on the processor as Obelin's windows are.
+const FLOOR = "Bare WebKitGTK window";
+const FLOOR_ON_PROCESSOR = "Bare WebKitGTK window, drawn on the processor";
+const floorBin = process.env.WEBKIT_FLOOR_BIN ?? resolve(here, "../build/bin/obelin-webkit-floor");
+if (existsSync(floorBin)) {
+  const floor = (label, args) => ({
+    label,
+    make: () => {
+      const dirs = freshDirs();
+      return { dirs, command: floorBin, args, title: "WebKitGTK", env: dirs.env };
+    },
+  });
+  programs.push(floor(FLOOR, []), floor(FLOOR_ON_PROCESSOR, ["--on-processor"]));
+}
 const keepassxc = which("keepassxc");
 if (keepassxc) {
   programs.push({
@@ -343,5 +360,14 @@ if (!theirs) {
       console.log(`  painted ${ratio(ours.painted, theirs.painted)}×`);
     }
   }
+}
+const floor = summary.get(FLOOR_ON_PROCESSOR);
+if (floor) {
+  const ours = summary.get("Obelin");
+  const signed = (x) => (x === null ? "–" : `${x >= 0 ? "+" : "−"}${Math.abs(x)}`);
+  console.log(`Obelin against the ${FLOOR_ON_PROCESSOR[0].toLowerCase()}${FLOOR_ON_PROCESSOR.slice(1)}:`);
+  console.log(
+    `  PSS ${signed(Number(mib(ours.pss - floor.pss)))} MiB, painted ${signed(ours.painted === null || floor.painted === null ? null : ours.painted - floor.painted)} ms`,
+  );
 }
 console.log(`load: ${readFileSync("/proc/loadavg", "utf8").trim()}`);
