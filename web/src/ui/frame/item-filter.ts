@@ -127,7 +127,8 @@ export function narrow(
       n.words.length === words.length &&
       n.words.every((w, i) => w === words[i])
     )
-      return n;
+      // Met again further back: the result goes on top, and the filterings since stay kept.
+      return n === last ? n : trimmed({ ...n, previous: last });
   }
   const within = sameList && last.words.every((w) => words.some((n) => n.includes(w)));
   const { items, haystacks } = source;
@@ -159,11 +160,7 @@ export function narrow(
     sections = favorites.length > 0 ? [{ title: "Favorites", items: favorites }] : [];
     sections.push({ title: "All items", items: listed });
   }
-  // Older filterings fall off, so a long session does not keep every result it showed.
-  let end = last;
-  for (let depth = 1; end !== null && depth < KEPT_NARROWINGS; depth++) end = end.previous;
-  if (end !== null) end.previous = null;
-  return {
+  return trimmed({
     source,
     vault: filters.vault,
     category: filters.category,
@@ -171,7 +168,15 @@ export function narrow(
     shown,
     sections,
     previous: last?.source === source ? last : null,
-  };
+  });
+}
+
+/** Older filterings fall off, so a long session does not keep every result it showed. */
+function trimmed(top: Narrowing): Narrowing {
+  let end = top.previous;
+  for (let depth = 1; end !== null && depth < KEPT_NARROWINGS; depth++) end = end.previous;
+  if (end !== null) end.previous = null;
+  return top;
 }
 
 /** The categories, in catalogue order, that have at least one live item. */

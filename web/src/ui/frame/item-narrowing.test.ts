@@ -79,4 +79,18 @@ describe("narrowing the list as the query changes", () => {
     expect(narrow(items, { ...base, query: "" }, typed).sections).toBe(empty.sections);
     expect(narrow(other, { ...base, query: "" }, typed).source).toBe(other);
   });
+
+  it("keeps the filterings typed since a result met again", () => {
+    const items = searchableItems([]);
+    const base = { vault: "all", category: "all" };
+    let last: Narrowing | null = null;
+    const first = new Map<string, Narrowing>();
+    // Two rounds of the same queries, each cleared before the next.
+    for (const round of [1, 2])
+      for (const query of ["", "b", "ba", "", "k", "km", ""]) {
+        last = narrow(items, { ...base, query }, last);
+        if (round === 1 && !first.has(query)) first.set(query, last);
+        else expect(last.sections).toBe(first.get(query)?.sections);
+      }
+  });
 });
