@@ -364,10 +364,8 @@ if (!theirs) {
 const floor = summary.get(FLOOR_ON_PROCESSOR);
 if (floor) {
   const ours = summary.get("Obelin");
-  const signed = (x) => (x === null ? "–" : `${x >= 0 ? "+" : "−"}${Math.abs(x)}`);
-  console.log(`Obelin against the ${FLOOR_ON_PROCESSOR[0].toLowerCase()}${FLOOR_ON_PROCESSOR.slice(1)}:`);
-  console.log(
-    `  PSS ${signed(Number(mib(ours.pss - floor.pss)))} MiB, painted ${signed(ours.painted === null || floor.painted === null ? null : ours.painted - floor.painted)} ms`,
-  );
+  const painted = ours.painted === null || floor.painted === null ? "–" : ours.painted - floor.painted;
+  console.log("Obelin minus the bare window drawn on the processor:");
+  console.log(`  PSS ${mib(ours.pss - floor.pss)} MiB, painted ${painted} ms`);
 }
 console.log(`load: ${readFileSync("/proc/loadavg", "utf8").trim()}`);

@@ -68,6 +68,7 @@ export function ListPane({
   const stableRetry = useStable(onRetry);
   const stableFocusSearch = useStable(onFocusSearch);
   const stableLock = useStable(onLock);
+  const stableSort = useStable(onSort);
   const stableVault = useStable((vault: string) => {
     onFilters({ vault });
   });
@@ -87,7 +88,7 @@ export function ListPane({
         vaults={vaults}
         vault={filters.vault}
         sort={sort}
-        onSort={onSort}
+        onSort={stableSort}
         onVault={stableVault}
         onNew={stableNew}
         onLock={stableLock}
