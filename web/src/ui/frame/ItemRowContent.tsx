@@ -1,7 +1,7 @@
 import { Star } from "lucide-react";
-import { createElement, memo } from "react";
+import { memo } from "react";
 import type { DecryptedItem } from "../vault/engine-api";
-import { categoryIcon } from "./category-icons";
+import { CategoryGlyph } from "./CategoryGlyph";
 
 /** An item's symbol, title (with its star) and second line: one look in every list. */
 export const ItemRowContent = memo(function ItemRowContent({
@@ -13,9 +13,7 @@ export const ItemRowContent = memo(function ItemRowContent({
 }) {
   return (
     <>
-      <span className="item-row-icon" aria-hidden="true">
-        {createElement(categoryIcon(item.overview.category), { size: 20 })}
-      </span>
+      <CategoryGlyph key={item.overview.category} category={item.overview.category} />
       <span className="item-row-text">
         <span className="item-row-title">
           <span className="item-row-title-text">{item.overview.title}</span>
