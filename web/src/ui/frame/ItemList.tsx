@@ -30,8 +30,12 @@ export interface ItemListProps {
   ref?: Ref<ItemListHandle>;
 }
 
-/** Rows drawn beyond each edge of the view, so a fast scroll does not show empty space. */
-const OVERSCAN = 8;
+/**
+ * Rows drawn beyond each edge of the view. The rows follow the scroll before each frame is
+ * painted, so a few are enough, and every one more is laid out again by each keystroke that
+ * changes the result.
+ */
+const OVERSCAN = 2;
 
 interface Range {
   first: number;
