@@ -83,12 +83,16 @@ TEST(Handshake, ClientAndServerAgreeAndThePeerIsRegistered) {
   EXPECT_EQ(desktop.events().payloads().back(), json({{"browser", 1}, {"agent", 1}}));
 
   agent->reset();
-  for (int i = 0; i < 200 && desktop.peers().count(Role::Agent) > 0; ++i) {
+  // The counts are published just after the peer is let go: wait for both.
+  const json agentGone = {{"browser", 1}, {"agent", 0}};
+  for (int i = 0; i < 200 && (desktop.peers().count(Role::Agent) > 0 ||
+                              desktop.events().payloads().back() != agentGone);
+       ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   EXPECT_EQ(desktop.peers().count(Role::Agent), 0u);
   EXPECT_TRUE(desktop.peers().isRegistered(2));
-  EXPECT_EQ(desktop.events().payloads().back(), json({{"browser", 1}, {"agent", 0}}));
+  EXPECT_EQ(desktop.events().payloads().back(), agentGone);
 }
 
 TEST(Handshake, ServerChecksTheHello) {
